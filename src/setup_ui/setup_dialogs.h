@@ -1,0 +1,7 @@
+// Dialog procedures of "SETUPDLG", "CONTEXTITEMS" and "DONEDLG".
+#pragma once
+#include <windows.h>
+
+INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ContextItemsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK DoneDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
