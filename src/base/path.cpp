@@ -1,4 +1,5 @@
 #include "base/path.h"
+#include "base/text.h"
 
 unsigned char LeadByteTable[257];
 
@@ -36,6 +37,13 @@ bool AppendBackslash(char* path, size_t capacity)
     path[len] = '\\';
     path[len + 1] = '\0';
     return true;
+}
+
+bool JoinPath(char* out, size_t capacity, const char* folder, const char* name)
+{
+    if (CopyText(out, capacity, folder) && AppendText(out, capacity, name)) return true;
+    if (capacity) out[0] = '\0';
+    return false;
 }
 
 char* TrimTrailingBlanks(char* text)

@@ -28,6 +28,11 @@ inline char* LastCharOfPath(char* path) { return const_cast<char*>(LastCharOfPat
 // path unchanged, when the backslash would not fit the capacity.
 bool AppendBackslash(char* path, size_t capacity = kPathCapacity);
 
+// Writes folder followed directly by name into out (capacity bytes); the folder is taken
+// as it stands, so a folder meant to hold name must end in a backslash. Returns false,
+// leaving out empty, when the result would not fit: a cut path names another file.
+bool JoinPath(char* out, size_t capacity, const char* folder, const char* name);
+
 // Overwrites trailing tabs, line feeds, carriage returns and spaces with NUL.
 char* TrimTrailingBlanks(char* text);
 

@@ -29,7 +29,7 @@ int WinNtMajorVersion()
     return g_platformId == VER_PLATFORM_WIN32_NT ? g_majorVersion : 0;
 }
 
-bool ModuleSiblingPath(const char* name, char* out)
+bool ProgramPath(char* out)
 {
     DWORD n = GetModuleFileNameA(NULL, out, kPathCapacity);
     // A path that filled the whole buffer was cut by the system (no terminator on NT).
@@ -37,6 +37,22 @@ bool ModuleSiblingPath(const char* name, char* out)
         out[0] = '\0';
         return false;
     }
+    return true;
+}
+
+bool ShortPathOf(const char* path, char* out)
+{
+    DWORD n = GetShortPathNameA(path, out, kPathCapacity);
+    if (n == 0 || n >= kPathCapacity) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+bool ModuleSiblingPath(const char* name, char* out)
+{
+    if (!ProgramPath(out)) return false;
     char* namePart = NameOfPath(out);
     if (!CopyText(namePart, kPathCapacity - (size_t)(namePart - out), name)) {
         out[0] = '\0';

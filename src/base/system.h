@@ -12,6 +12,15 @@ int CompareTextNoCase(const char* a, const char* b);
 // Major version on the NT platform, 0 on the 9x family. Asks the system once.
 int WinNtMajorVersion();
 
+// The full path of the running program into out (kPathCapacity bytes). False, leaving out
+// empty, when the system cut it: a cut path names another file.
+bool ProgramPath(char* out);
+
+// The short form of the path of something that exists, into out (kPathCapacity bytes).
+// Both families make it the same way for the same file, whichever names lead to it.
+// False, leaving out empty, when there is none or it does not fit.
+bool ShortPathOf(const char* path, char* out);
+
 // The path of the named file in the program folder, written to out (kPathCapacity
 // bytes). Returns false, leaving out empty, when it would not fit.
 bool ModuleSiblingPath(const char* name, char* out);

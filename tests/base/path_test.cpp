@@ -124,6 +124,30 @@ TEST(AppendBackslash, RefusesWhenFull)
     EXPECT_STREQ("abcd\\", buffer);
 }
 
+TEST(JoinPath, JoinsOrRefusesWhole)
+{
+    const struct {
+        size_t capacity;
+        const char* folder;
+        const char* name;
+        bool fits;
+        const char* out;
+    } cases[] = {
+        {16, "C:\\dir\\", "a.txt", true, "C:\\dir\\a.txt"},
+        {13, "C:\\dir\\", "a.txt", true, "C:\\dir\\a.txt"},  // exactly full
+        {12, "C:\\dir\\", "a.txt", false, ""},               // one short: never cut
+        {4, "C:\\dir\\", "a.txt", false, ""},                // the folder alone does not fit
+        {8, "", "name", true, "name"},
+    };
+    for (const auto& c : cases) {
+        char buffer[17];
+        memset(buffer, 0x5A, sizeof buffer);
+        EXPECT_EQ(c.fits, JoinPath(buffer, c.capacity, c.folder, c.name)) << c.folder << c.name << " in " << c.capacity;
+        EXPECT_STREQ(c.out, buffer) << c.folder << c.name << " in " << c.capacity;
+        EXPECT_EQ(0x5A, (unsigned char)buffer[c.capacity]) << "written past " << c.capacity;
+    }
+}
+
 TEST(TrimTrailingBlanks, Cases)
 {
     const struct {
@@ -170,6 +194,34 @@ TEST(ModuleSiblingPath, NamesAFileInTheProgramFolder)
     EXPECT_FALSE(ModuleSiblingPath(longName.c_str(), out));
     EXPECT_STREQ("", out);
     EXPECT_EQ(0x5A, (unsigned char)out[kPathCapacity]);
+}
+
+TEST(ProgramPath, IsTheRunningProgram)
+{
+    char out[kPathCapacity + 1];
+    memset(out, 0x5A, sizeof out);
+    ASSERT_TRUE(ProgramPath(out));
+    char expected[MAX_PATH];
+    ASSERT_NE(0u, GetModuleFileNameA(NULL, expected, sizeof expected));
+    EXPECT_STREQ(expected, out);
+    EXPECT_EQ(0x5A, (unsigned char)out[kPathCapacity]);
+}
+
+TEST(ShortPathOf, SameForEveryNameOfAFile)
+{
+    TempFolder folder;
+    std::string longName = folder / "A long file name.text";
+    WriteFile(longName, "x");
+    char viaLong[kPathCapacity + 1];
+    char viaShort[kPathCapacity + 1];
+    memset(viaLong, 0x5A, sizeof viaLong);
+    memset(viaShort, 0x5A, sizeof viaShort);
+    ASSERT_TRUE(ShortPathOf(longName.c_str(), viaLong));
+    EXPECT_EQ(0x5A, (unsigned char)viaLong[kPathCapacity]);
+    ASSERT_TRUE(ShortPathOf(viaLong, viaShort));
+    EXPECT_STREQ(viaLong, viaShort);
+    EXPECT_FALSE(ShortPathOf((folder / "missing.txt").c_str(), viaShort));
+    EXPECT_STREQ("", viaShort);
 }
 
 TEST(LaunchProcess, MissingProgram)
