@@ -19,13 +19,16 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-# For each machine type: the systems its executable must start on. Each system names
-# the folder of its lists, with exceptions by DLL (lower case).
-WIN95 = ("Windows 95", "win95", {"msvcrt.dll": ("Windows 98", "win98")})
-NT40 = ("Windows NT 4.0", "nt40", {})
+# For each machine type: the systems its executable must start on. Each system names the
+# folders of its lists (a name passes if one of them lists it), with exceptions by DLL.
+# The x64 runtime also needs a few entries that only 64-bit systems have (win64/): every
+# 64-bit Windows exports them, NT 4.0 could not.
+WIN95 = ("Windows 95", ["win95"], {"msvcrt.dll": ("Windows 98", ["win98"])})
+NT40 = ("Windows NT 4.0", ["nt40"], {})
+WIN64 = ("64-bit Windows (NT 4.0 and x64 entries)", ["nt40", "win64"], {})
 TARGETS = {
     0x014C: ("i686", [WIN95, NT40]),
-    0x8664: ("x86_64", [NT40]),
+    0x8664: ("x86_64", [WIN64]),
 }
 
 
@@ -123,16 +126,21 @@ def check(path, lists):
     faults = 0
     for dll, name, ordinal in imports:
         key = dll.lower()
-        for system, folder, exceptions in systems:
-            system, folder = exceptions.get(key, (system, folder))
-            list_path = os.path.join(lists, folder, key[:-4] + ".txt" if key.endswith(".dll") else key)
-            if list_path not in cache:
-                cache[list_path] = load_list(list_path) if os.path.isfile(list_path) else None
-            exports = cache[list_path]
+        base = key[:-4] if key.endswith(".dll") else key
+        for system, folders, exceptions in systems:
+            system, folders = exceptions.get(key, (system, folders))
+            exports = None
+            for folder in folders:
+                list_path = os.path.join(lists, folder, base + ".txt")
+                if list_path not in cache:
+                    cache[list_path] = load_list(list_path) if os.path.isfile(list_path) else None
+                if cache[list_path] is not None:
+                    exports = (exports or set()) | cache[list_path]
             if ordinal is not None:
                 problem = "imported by ordinal %d, which no list can vouch for on %s" % (ordinal, system)
             elif exports is None:
-                problem = "no export list of %s for %s (%s)" % (dll, system, os.path.relpath(list_path, lists))
+                problem = "no export list of %s for %s (%s)" % (
+                    dll, system, " or ".join(os.path.join(f, base + ".txt") for f in folders))
             elif name not in exports:
                 problem = "not exported by %s" % system
             else:
