@@ -21,6 +21,7 @@ for arch in "$@"; do
     ) || status=1
 done
 "$here/host-tests.sh" || status=1
+"$here/imports/test-imports.sh" || status=1
 echo "== lngtool"
 (cd "$BRAMIX_BUILD/lngtool" && ctest --output-on-failure) || status=1
 exit $status
