@@ -885,10 +885,13 @@ TEST_F(UninstallTest, WhatIsInUseGoesAtTheNextRestart)
 
 namespace {
 
-bool InView(const char* path, const char* value, REGSAM view)
+// Whether a key (or one of its values) is there, by the path it has in the registry's own
+// layout: the 32-bit view lies under "Wow6432Node", whatever the asking process is.
+bool Present(const std::string& path, const char* value)
 {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+        return false;
     bool present = !value || RegQueryValueExA(key, value, NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
     RegCloseKey(key);
     return present;
@@ -905,25 +908,33 @@ TEST_F(UninstallTest, EntriesLandInTheViewOfTheBuild)
     if (!IsNtFamily()) GTEST_SKIP() << "no registry views on the 9x family";
     std::string folder = temp_ / "Bramix";
     Install(folder, "");
+    // The shell extension's class is registered only for a module that is there.
+    WriteFile(In(folder, "qyxext.dll"), "MZ");
     Integrate(folder);
-    const REGSAM own = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
-    const REGSAM other = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
-    const std::string classKey = std::string("Software\\Classes\\CLSID\\") + kShellExtClass;
+    const bool build64 = sizeof(void*) == 8;
     const struct {
-        std::string path;
-        const char* value;  // null: the key itself
-        bool perView;       // kept apart for each view by Windows
+        std::string view64;  // the entry's path in the 64-bit view
+        std::string view32;  // and in the 32-bit one
+        const char* value;   // null: the key itself
+        bool perView;        // kept apart for each view by Windows
     } entries[] = {
-        {"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Bramix archiver", nullptr, true},
-        {classKey, nullptr, true},
-        {"Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved", kShellExtClass, true},
-        {"Software\\Classes\\Bramix\\shell\\open\\command", nullptr, false},
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Bramix archiver",
+         "Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Bramix archiver", nullptr, true},
+        {std::string("Software\\Classes\\CLSID\\") + kShellExtClass,
+         std::string("Software\\Classes\\Wow6432Node\\CLSID\\") + kShellExtClass, nullptr, true},
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved",
+         "Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved", kShellExtClass,
+         true},
+        {"Software\\Classes\\Bramix\\shell\\open\\command", "Software\\Classes\\Bramix\\shell\\open\\command",
+         nullptr, false},
     };
     for (const auto& e : entries) {
-        const std::string what = e.path + (e.value ? std::string(" value ") + e.value : std::string());
-        EXPECT_TRUE(InView(e.path.c_str(), e.value, own)) << what;
+        const std::string& own = build64 ? e.view64 : e.view32;
+        const std::string& other = build64 ? e.view32 : e.view64;
+        const std::string value = e.value ? std::string(" value ") + e.value : std::string();
+        EXPECT_TRUE(Present(own, e.value)) << own << value;
         if (e.perView) {
-            EXPECT_FALSE(InView(e.path.c_str(), e.value, other)) << what << " also in the other view";
+            EXPECT_FALSE(Present(other, e.value)) << other << value << ": in the other view";
         }
     }
 }
