@@ -3,11 +3,12 @@
 // an unchosen type that is Bramix's is given back from that backup.
 //
 // A backup holds "Exist", "Type", "Content" and "ShellNew" (the ShellNew file name, "*"
-// for a NullFile), and, in backups of this version, "NoDefault" (1: the key had no
-// default value) and, for the two types with a ShellNew entry, "ShellNewExist" (whether
-// the ShellNew key was there), the subkey "ShellNewKey" (a copy of every value it held)
-// and "ShellNewValue" (the value that set-up wrote there, once it has). Backups without
-// these records are given back as before.
+// for a NullFile); in backups of this version also "NoDefault" (1: the key had no default
+// value) and, for the two types with a ShellNew entry, "ShellNewExist" (whether the
+// ShellNew key was there), the subkey "ShellNewKey" (a copy of every value it held) and
+// "ShellNewValue" (the value set-up wrote there, once it has). Backups without these
+// records are given back as before. The volume keys ".q00" to ".q99" get backups of the
+// first kind, under "Setup\.q00" and so on.
 #include "integration/integration.h"
 #include <stdio.h>
 #include <string.h>
@@ -171,18 +172,14 @@ void InstallShellNew(const Extension& e)
     NoteShellNewValue(e, "FileName");
 }
 
-// A volume key of another program gets a backup of its own, like an extension; one
-// that is nobody's leaves none (and an older one goes), so that it follows ".qyx".
+// Each volume key that is not Bramix's yet gets a backup of its own, like an extension,
+// so that another program's comes back and one that was not there goes again.
 void TakeOverVolumes()
 {
     ForEachVolume(WinNtMajorVersion() ? kVolumeCountNt : kVolumeCount, [](const char* volume) {
         char backup[kKeyCapacity];
-        if (!IsOwnAssociation(volume) && ExtensionSettingsKey(backup, sizeof backup, volume)) {
-            if (RegKeyPresent(HKEY_CLASSES_ROOT, volume))
-                BackUpKeyOwner(volume, backup);
-            else
-                DeleteRegKey(HKEY_CURRENT_USER, backup);
-        }
+        if (!IsOwnAssociation(volume) && ExtensionSettingsKey(backup, sizeof backup, volume))
+            BackUpKeyOwner(volume, backup);
         SetRegString(HKEY_CLASSES_ROOT, volume, "", PRODUCT_FILE_TYPE);
         DeleteRegValue(HKEY_CLASSES_ROOT, volume, "Content Type");
     });
@@ -243,8 +240,8 @@ void GiveBackShellNewKey(const Extension& e)
         DeleteEmptyRegKey(HKEY_CLASSES_ROOT, e.shellNew);
 }
 
-// A volume key that is still Bramix's goes back to its own previous owner, else to that
-// of ".qyx"; another program's is left alone.
+// A volume key that is still Bramix's goes back to its own previous owner; one without a
+// backup (from an earlier version) to that of ".qyx". Another program's is left alone.
 void GiveBackVolumes(const Owner& qyx)
 {
     ForEachVolume(kVolumeCount, [&qyx](const char* volume) {
