@@ -12,3 +12,4 @@
 #define PRODUCT_LANGUAGE_MODULE "qyxlng.dll"
 #define PRODUCT_LANGUAGE_FILE  "uninstall.lng"
 #define PRODUCT_SHELL_EXTENSION "qyxext.dll"
+#define PRODUCT_LIST_FILE      "Uninstall.lst"

@@ -376,6 +376,7 @@ void RemoveIntegration()
     SetupOptions none;
     ZeroMemory(&none, sizeof none);
     SetAssociations(&none);
+    RemoveTemplateFiles();
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSH, NULL, NULL);
     SetShellExtension(&none);
     SetShortcuts(&none, nullptr);

@@ -1,0 +1,135 @@
+// The system's uninstall entry: the program that removes Bramix, with what the list of
+// installed programs shows of it.
+#include "integration/integration.h"
+#include <stdio.h>
+#include <winver.h>
+#include "base/path.h"
+#include "base/product.h"
+#include "base/system.h"
+#include "base/text.h"
+#include "lang/resources.h"
+#include "registry/registry.h"
+#include "resources/resource.h"
+#include "uninstall/listfile.h"
+
+namespace {
+
+// A string of the executable's own version resource ("ProductVersion", "CompanyName").
+bool VersionString(const char* selfPath, const char* name, char* out, size_t capacity)
+{
+    out[0] = '\0';
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeA(selfPath, &ignored);
+    if (!size) return false;
+    void* block = HeapAlloc(GetProcessHeap(), 0, size);
+    if (!block) return false;
+    bool found = false;
+    if (GetFileVersionInfoA(selfPath, 0, size, block)) {
+        // The first translation the resource declares names the block of its strings.
+        struct Translation {
+            WORD language;
+            WORD codePage;
+        }* translation = nullptr;
+        UINT length = 0;
+        char query[128];
+        char* text = nullptr;
+        if (VerQueryValueA(block, "\\VarFileInfo\\Translation", (void**)&translation, &length) &&
+            length >= sizeof *translation &&
+            FormatText(query, sizeof query, "\\StringFileInfo\\%04x%04x\\%s", translation->language,
+                       translation->codePage, name) &&
+            VerQueryValueA(block, query, (void**)&text, &length) && text && length)
+            found = CopyTextPart(out, capacity, text, length);
+    }
+    HeapFree(GetProcessHeap(), 0, block);
+    return found;
+}
+
+// True when a folder between the program folder (folderLength bytes of path) and the
+// entry's own name is a link: what lies behind it is not the program's.
+bool PassesThroughLink(char* path, size_t folderLength)
+{
+    for (char* p = path + folderLength; *p; p = NextChar(p)) {
+        if (*p != '\\' && *p != '/') continue;
+        char separator = *p;
+        *p = '\0';
+        DWORD attributes = GetFileAttributesA(path);
+        *p = separator;
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+    }
+    return false;
+}
+
+// The size of the file a listed entry names; 0 for a folder, a link, something missing,
+// and for an entry that could name anything outside the program folder.
+unsigned long long ListedFileSize(const char* folder, const char* entry)
+{
+    char path[kPathCapacity];
+    // Wildcards would let the system pick some other file.
+    for (const char* p = entry; *p; ++p)
+        if (*p == '*' || *p == '?') return 0;
+    if (!IsRelativeEntry(entry) || !JoinPath(path, sizeof path, folder, entry) ||
+        PassesThroughLink(path, TextLength(folder)))
+        return 0;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path, &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    FindClose(search);
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return 0;
+    return ((unsigned long long)found.nFileSizeHigh << 32) | found.nFileSizeLow;
+}
+
+// The total size of the files that the list file in folder (ending in a backslash)
+// names: what the installation put there, wherever the folder is, a drive root included.
+bool ListedFilesSize(const char* folder, unsigned long long* total)
+{
+    *total = 0;
+    char listPath[kPathCapacity];
+    if (!JoinPath(listPath, sizeof listPath, folder, PRODUCT_LIST_FILE)) return false;
+    FILE* list = fopen(listPath, "rb");
+    if (!list) return false;
+    ListReader reader(list);
+    char entry[kListLineCapacity];
+    while (reader.NextEntry(entry, sizeof entry)) *total += ListedFileSize(folder, entry);
+    fclose(list);
+    return true;
+}
+
+} // namespace
+
+void RegisterUninstall()
+{
+    SetRegString(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "DisplayName", GetString(IDS_DISPLAY_NAME));
+    char selfPath[kPathCapacity];
+    // A cut path would name another file: nothing of the entry that needs it is written.
+    if (!ProgramPath(selfPath)) return;
+    // Started by that path alone, the program runs in uninstall mode.
+    SetRegString(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "UninstallString", selfPath);
+
+    // What the system's list of installed programs and package managers read.
+    char text[kPathCapacity + 32];
+    if (FormatText(text, sizeof text, "\"%s\" /uninstall /s", selfPath))
+        SetRegString(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "QuietUninstallString", text);
+    if (FormatText(text, sizeof text, "%s,0", selfPath))
+        SetRegString(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "DisplayIcon", text);
+    if (VersionString(selfPath, "ProductVersion", text, sizeof text))
+        SetRegString(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "DisplayVersion", text);
+    if (VersionString(selfPath, "CompanyName", text, sizeof text))
+        SetRegString(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "Publisher", text);
+    // The folder without its final backslash, except for a drive root.
+    char folder[kPathCapacity];
+    if (ProgramFolderOf(selfPath, folder, sizeof folder)) {
+        SetRegString(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "InstallLocation", folder);
+        unsigned long long bytes;
+        if (AppendBackslash(folder, sizeof folder) && ListedFilesSize(folder, &bytes)) {
+            unsigned long long kib = (bytes + 1023) / 1024;
+            SetRegDword(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "EstimatedSize",
+                        kib > 0xFFFFFFFFull ? 0xFFFFFFFFu : (DWORD)kib);
+        } else {
+            // Without the list there is nothing to estimate; an earlier figure would be wrong.
+            DeleteRegValue(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "EstimatedSize");
+        }
+    }
+    SetRegDword(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "NoModify", 1);
+    SetRegDword(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "NoRepair", 1);
+    SetRegString(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "URLInfoAbout", GetString(IDS_HOME_PAGE));
+}
