@@ -2,7 +2,6 @@
 // installed programs shows of it.
 #include "integration/integration.h"
 #include <stdio.h>
-#include <winver.h>
 #include "base/path.h"
 #include "base/product.h"
 #include "base/system.h"
@@ -13,36 +12,6 @@
 #include "uninstall/listfile.h"
 
 namespace {
-
-// A string of the executable's own version resource ("ProductVersion", "CompanyName").
-bool VersionString(const char* selfPath, const char* name, char* out, size_t capacity)
-{
-    out[0] = '\0';
-    DWORD ignored = 0;
-    DWORD size = GetFileVersionInfoSizeA(selfPath, &ignored);
-    if (!size) return false;
-    void* block = HeapAlloc(GetProcessHeap(), 0, size);
-    if (!block) return false;
-    bool found = false;
-    if (GetFileVersionInfoA(selfPath, 0, size, block)) {
-        // The first translation the resource declares names the block of its strings.
-        struct Translation {
-            WORD language;
-            WORD codePage;
-        }* translation = nullptr;
-        UINT length = 0;
-        char query[128];
-        char* text = nullptr;
-        if (VerQueryValueA(block, "\\VarFileInfo\\Translation", (void**)&translation, &length) &&
-            length >= sizeof *translation &&
-            FormatText(query, sizeof query, "\\StringFileInfo\\%04x%04x\\%s", translation->language,
-                       translation->codePage, name) &&
-            VerQueryValueA(block, query, (void**)&text, &length) && text && length)
-            found = CopyTextPart(out, capacity, text, length);
-    }
-    HeapFree(GetProcessHeap(), 0, block);
-    return found;
-}
 
 // True when a folder between the program folder (folderLength bytes of path) and the
 // entry's own name is a link: what lies behind it is not the program's.
@@ -111,10 +80,10 @@ void RegisterUninstall()
         SetRegString(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "QuietUninstallString", text);
     if (FormatText(text, sizeof text, "%s,0", selfPath))
         SetRegString(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "DisplayIcon", text);
-    if (VersionString(selfPath, "ProductVersion", text, sizeof text))
-        SetRegString(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "DisplayVersion", text);
-    if (VersionString(selfPath, "CompanyName", text, sizeof text))
-        SetRegString(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "Publisher", text);
+    // As the version resource says them. Not read from it: that takes VERSION.dll, which
+    // is no known system DLL, so the loader would take a copy planted in the program folder.
+    SetRegString(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "DisplayVersion", PRODUCT_VERSION_TEXT);
+    SetRegString(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "Publisher", PRODUCT_PUBLISHER);
     // The folder without its final backslash, except for a drive root.
     char folder[kPathCapacity];
     if (ProgramFolderOf(selfPath, folder, sizeof folder)) {
