@@ -30,6 +30,14 @@ bool EscapeBatchText(char* out, size_t capacity, const char* text)
     return true;
 }
 
+bool ScriptFileName(int attempt, char* out, size_t capacity)
+{
+    if (attempt < 0 || attempt >= kScriptNameAttempts) return Fail(out, capacity);
+    bool ok = attempt == 0 ? CopyText(out, capacity, SELF_REMOVAL_SCRIPT_NAME)
+                           : FormatText(out, capacity, "Uninstall_Qyx%d.Bat", attempt);
+    return ok || Fail(out, capacity);
+}
+
 bool IsCmdInterpreter(const char* interpreter)
 {
     return EqualTextNoCaseAscii(NameOfPath(interpreter), "cmd.exe");
@@ -56,22 +64,34 @@ bool ComposeDeletionBlock(char* out, size_t capacity, const char* programPath, c
     return ok || Fail(out, capacity);
 }
 
-bool ComposeScriptTail(char* out, size_t capacity, const char* programPath, const char* scriptPath)
+bool ComposeScriptTail(char* out, size_t capacity, const char* programPath, const char* scriptPath,
+                       const char* ownFolder)
 {
     char program[kScriptPieceCapacity];
     char script[kScriptPieceCapacity];
+    char folder[kScriptPieceCapacity];
     if (!EscapeBatchText(program, sizeof program, programPath) ||
-        !EscapeBatchText(script, sizeof script, scriptPath))
+        !EscapeBatchText(script, sizeof script, scriptPath) ||
+        (ownFolder && !EscapeBatchText(folder, sizeof folder, ownFolder)))
         return Fail(out, capacity);
     bool ok = FormatText(out, capacity, ":done\r\nif exist \"%s\" \"%s\" /warning\r\ndel \"%s\"", program,
                          program, script);
+    // One line, read whole before it runs: the script is gone by then.
+    if (ok && ownFolder) ok = FormatText(out + TextLength(out), capacity - TextLength(out), " & cd .. & rd \"%s\"", folder);
     return ok || Fail(out, capacity);
 }
 
 bool ComposeInterpreterCommand(char* out, size_t capacity, bool cmdDialect, const char* interpreter,
-                               const char* scriptPath)
+                               const char* scriptPath, bool alwaysQuote)
 {
-    bool ok = FormatText(out, capacity, cmdDialect ? "%s /d /v:off /c \"%s\"" : "%s /c \"%s\"", interpreter,
-                         scriptPath);
+    bool quote = false;
+    for (const char* p = interpreter; *p; ++p) {
+        if ((unsigned char)*p < 0x20 || *p == '"') return Fail(out, capacity);
+        if (*p == ' ') quote = true;
+    }
+    if (interpreter[0] && alwaysQuote) quote = true;
+    const char* q = quote ? "\"" : "";
+    bool ok = cmdDialect ? FormatText(out, capacity, "%s%s%s /d /v:off /c \"%s\"", q, interpreter, q, scriptPath)
+                         : FormatText(out, capacity, "%s%s%s /c \"%s\"", q, interpreter, q, scriptPath);
     return ok || Fail(out, capacity);
 }
