@@ -50,9 +50,15 @@ bool ScriptFolder::PrepareSecurity()
         TOKEN_OWNER owner;
         BYTE bytes[sizeof(TOKEN_OWNER) + SECURITY_MAX_SID_SIZE + 16];
     } info;
+    union {
+        TOKEN_USER user;
+        BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE + 16];
+    } user;
     DWORD needed = 0;
     bool ok = GetTokenInformation(token, TokenOwner, &info, sizeof info, &needed) && IsValidSid(info.owner.Owner) &&
-              CopySid(sizeof ownerSid_, ownerSid_, info.owner.Owner);
+              CopySid(sizeof ownerSid_, ownerSid_, info.owner.Owner) &&
+              GetTokenInformation(token, TokenUser, &user, sizeof user, &needed) && IsValidSid(user.user.User.Sid) &&
+              CopySid(sizeof userSid_, userSid_, user.user.User.Sid);
     CloseHandle(token);
     if (!ok) return false;
 
@@ -77,8 +83,8 @@ bool ScriptFolder::PrepareSecurity()
     return WinNtMajorVersion() < 5;
 }
 
-// The folder opened is the one made here: a plain folder (no link put in its place) whose
-// owner is this process's token owner, which a process without elevation cannot make.
+// The folder opened is a plain folder (no link put in its place) owned by this process's
+// token: its owner or its user (some systems give new files the token's user as owner).
 bool ScriptFolder::HeldFolderIsOurs()
 {
     BY_HANDLE_FILE_INFORMATION info;
@@ -90,7 +96,8 @@ bool ScriptFolder::HeldFolderIsOurs()
     PSID owner = NULL;
     BOOL defaulted = FALSE;
     return GetKernelObjectSecurity(held_, OWNER_SECURITY_INFORMATION, descriptor, sizeof descriptor, &needed) &&
-           GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) && owner && EqualSid(owner, ownerSid_);
+           GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) && owner &&
+           (EqualSid(owner, ownerSid_) || EqualSid(owner, userSid_));
 }
 
 bool ScriptFolder::Make(const char* parent)
@@ -123,7 +130,7 @@ bool ScriptFolder::Make(const char* parent)
         if (error != ERROR_ALREADY_EXISTS) return false;
     }
     if (!made_) return false;
-    held_ = CreateFileA(path_, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+    held_ = CreateFileA(path_, FILE_LIST_DIRECTORY | READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
     if (held_ == INVALID_HANDLE_VALUE || !HeldFolderIsOurs()) {
         // What stands there now is not ours to remove.

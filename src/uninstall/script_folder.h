@@ -36,6 +36,7 @@ private:
     bool HeldFolderIsOurs();
 
     DWORD ownerSid_[SECURITY_MAX_SID_SIZE / sizeof(DWORD) + 1];
+    DWORD userSid_[SECURITY_MAX_SID_SIZE / sizeof(DWORD) + 1];
     DWORD systemSid_[SECURITY_MAX_SID_SIZE / sizeof(DWORD) + 1];
     DWORD acl_[96];
     SECURITY_DESCRIPTOR descriptor_;

@@ -64,25 +64,20 @@ bool ComposeDeletionBlock(char* out, size_t capacity, const char* programPath, c
     return ok || Fail(out, capacity);
 }
 
-bool ComposeScriptTail(char* out, size_t capacity, const char* programPath, const char* scriptPath,
-                       const char* ownFolder)
+bool ComposeScriptTail(char* out, size_t capacity, const char* programPath, const char* scriptPath)
 {
     char program[kScriptPieceCapacity];
     char script[kScriptPieceCapacity];
-    char folder[kScriptPieceCapacity];
     if (!EscapeBatchText(program, sizeof program, programPath) ||
-        !EscapeBatchText(script, sizeof script, scriptPath) ||
-        (ownFolder && !EscapeBatchText(folder, sizeof folder, ownFolder)))
+        !EscapeBatchText(script, sizeof script, scriptPath))
         return Fail(out, capacity);
     bool ok = FormatText(out, capacity, ":done\r\nif exist \"%s\" \"%s\" /warning\r\ndel \"%s\"", program,
                          program, script);
-    // One line, read whole before it runs: the script is gone by then.
-    if (ok && ownFolder) ok = FormatText(out + TextLength(out), capacity - TextLength(out), " & cd .. & rd \"%s\"", folder);
     return ok || Fail(out, capacity);
 }
 
 bool ComposeInterpreterCommand(char* out, size_t capacity, bool cmdDialect, const char* interpreter,
-                               const char* scriptPath, bool alwaysQuote)
+                               const char* scriptPath, bool alwaysQuote, const char* ownFolder)
 {
     bool quote = false;
     for (const char* p = interpreter; *p; ++p) {
@@ -91,7 +86,19 @@ bool ComposeInterpreterCommand(char* out, size_t capacity, bool cmdDialect, cons
     }
     if (interpreter[0] && alwaysQuote) quote = true;
     const char* q = quote ? "\"" : "";
-    bool ok = cmdDialect ? FormatText(out, capacity, "%s%s%s /d /v:off /c \"%s\"", q, interpreter, q, scriptPath)
-                         : FormatText(out, capacity, "%s%s%s /c \"%s\"", q, interpreter, q, scriptPath);
+    if (!ownFolder) {
+        bool ok = cmdDialect ? FormatText(out, capacity, "%s%s%s /d /v:off /c \"%s\"", q, interpreter, q, scriptPath)
+                             : FormatText(out, capacity, "%s%s%s /c \"%s\"", q, interpreter, q, scriptPath);
+        return ok || Fail(out, capacity);
+    }
+    // The interpreter reads this line itself: nothing in the name may mean anything to it.
+    if (!cmdDialect || !ownFolder[0]) return Fail(out, capacity);
+    for (const char* p = ownFolder; *p; ++p)
+        if (!((*p >= '0' && *p <= '9') || (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')))
+            return Fail(out, capacity);
+    // The script deletes itself last; some interpreters let go of its file only when the
+    // call returns, and only then can its folder go.
+    bool ok = FormatText(out, capacity, "%s%s%s /d /v:off /c call \"%s\" & cd .. & rd \"%s\"", q, interpreter, q,
+                         scriptPath, ownFolder);
     return ok || Fail(out, capacity);
 }

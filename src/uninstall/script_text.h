@@ -37,16 +37,15 @@ bool IsCmdInterpreter(const char* interpreter);
 bool ComposeScriptFirstLine(char* out, size_t capacity, bool cmdDialect, const char* programPath);
 // Written kScriptDeletionAttempts times in a row.
 bool ComposeDeletionBlock(char* out, size_t capacity, const char* programPath, const char* folder);
-// The last line deletes the script and has no line end. With ownFolder (the name of the
-// folder that holds the script and is the interpreter's current directory, a cmd script
-// only), the same line then leaves that folder and removes it.
-bool ComposeScriptTail(char* out, size_t capacity, const char* programPath, const char* scriptPath,
-                       const char* ownFolder = nullptr);
+// The last line deletes the script and has no line end.
+bool ComposeScriptTail(char* out, size_t capacity, const char* programPath, const char* scriptPath);
 
 // The interpreter's command line. With cmd, "/d" keeps an AutoRun command out and "/v:off"
 // a delayed-expansion setting: neither may change what the script does. The interpreter
 // is quoted when it holds a blank, or always with alwaysQuote; one that holds a quote or a
 // control character is refused. An empty interpreter stays empty: the line names no
-// program, so nothing starts.
+// program, so nothing starts. With ownFolder (cmd only: the name, letters and digits, of
+// the folder that holds the script and is the interpreter's current directory), the script
+// is called and the folder left and removed once the interpreter has let go of the script.
 bool ComposeInterpreterCommand(char* out, size_t capacity, bool cmdDialect, const char* interpreter,
-                               const char* scriptPath, bool alwaysQuote = false);
+                               const char* scriptPath, bool alwaysQuote = false, const char* ownFolder = nullptr);

@@ -143,9 +143,9 @@ void WriteSelfRemovalScript(const char* programPath)
 
     char tail[kScriptPieceCapacity];
     char commandLine[kScriptCommandCapacity];
-    bool written = ComposeScriptTail(tail, sizeof tail, batchProgram, scriptName, ntFamily ? own.Name() : nullptr) &&
+    bool written = ComposeScriptTail(tail, sizeof tail, batchProgram, scriptName) &&
                    ComposeInterpreterCommand(commandLine, sizeof commandLine, cmdDialect, interpreter, scriptName,
-                                             ntFamily) &&
+                                             ntFamily, ntFamily ? own.Name() : nullptr) &&
                    WritePiece(file, firstLine);
     for (int i = 0; i < kScriptDeletionAttempts; ++i) written = written && WritePiece(file, block);
     written = written && WritePiece(file, tail);

@@ -173,28 +173,35 @@ TEST(ScriptTextTest, RecognisesCmdByItsFileName)
     EXPECT_FALSE(IsCmdInterpreter(""));
 }
 
-TEST(ScriptTextTest, TailInItsOwnFolderLeavesAndRemovesTheFolderOnTheSameLine)
+TEST(ScriptTextTest, InOwnFolderTheScriptIsCalledAndTheFolderRemovedAfterIt)
 {
-    char piece[kScriptPieceCapacity + 8];
-    memset(piece, kPoison, sizeof piece);
-    ASSERT_TRUE(ComposeScriptTail(piece, kScriptPieceCapacity, kProgram, SELF_REMOVAL_SCRIPT_NAME, "Qyx0123ABCD"));
-    std::string p = kProgram;
-    EXPECT_EQ(":done\r\nif exist \"" + p + "\" \"" + p +
-                  "\" /warning\r\ndel \"Uninstall_Qyx.Bat\" & cd .. & rd \"Qyx0123ABCD\"",
-              std::string(piece));
-    EXPECT_EQ(kPoison, piece[strlen(piece) + 1]);
-    // The folder's name is held to the same rules as every path of the script.
-    memset(piece, kPoison, sizeof piece);
-    EXPECT_FALSE(ComposeScriptTail(piece, kScriptPieceCapacity, kProgram, SELF_REMOVAL_SCRIPT_NAME, "a\"&rd C:\\"));
-    EXPECT_STREQ("", piece);
+    char command[kScriptCommandCapacity + 8];
+    memset(command, kPoison, sizeof command);
+    ASSERT_TRUE(ComposeInterpreterCommand(command, kScriptCommandCapacity, true, "C:\\windows\\system32\\cmd.exe",
+                                          SELF_REMOVAL_SCRIPT_NAME, true, "Qyx0123ABCD"));
+    EXPECT_STREQ("\"C:\\windows\\system32\\cmd.exe\" /d /v:off /c call \"Uninstall_Qyx.Bat\" & cd .. & rd \"Qyx0123ABCD\"",
+                 command);
+    EXPECT_EQ(kPoison, command[strlen(command) + 1]);
+    // A name the interpreter could read as more than a name, an empty one, or another
+    // interpreter than cmd: refused.
+    for (const char* folder : {"a\"&rd C:\\", "Qyx%OS%", "a b", "a&b", ""}) {
+        SCOPED_TRACE(folder);
+        memset(command, kPoison, sizeof command);
+        EXPECT_FALSE(ComposeInterpreterCommand(command, kScriptCommandCapacity, true, "C:\\cmd.exe",
+                                               SELF_REMOVAL_SCRIPT_NAME, true, folder));
+        EXPECT_STREQ("", command);
+    }
+    EXPECT_FALSE(ComposeInterpreterCommand(command, kScriptCommandCapacity, false, "C:\\COMMAND.COM",
+                                           SELF_REMOVAL_SCRIPT_NAME, false, "Qyx0123ABCD"));
     // The whole line must fit, the folder's part too.
-    // 114 bytes of the tail besides the script path, 27 for the folder's part.
-    std::string nearlyFull = "C:\\" + std::string(kScriptPieceCapacity - 128, 'x');
-    ASSERT_TRUE(ComposeScriptTail(piece, kScriptPieceCapacity, kProgram, nearlyFull.c_str()));
-    memset(piece, kPoison, sizeof piece);
-    EXPECT_FALSE(ComposeScriptTail(piece, kScriptPieceCapacity, kProgram, nearlyFull.c_str(), "Qyx0123ABCD"));
-    EXPECT_STREQ("", piece);
-    EXPECT_EQ(kPoison, piece[kScriptPieceCapacity]);
+    std::string interpreter = "C:\\" + std::string(kScriptCommandCapacity - 60, 'i') + "\\cmd.exe";
+    ASSERT_TRUE(ComposeInterpreterCommand(command, kScriptCommandCapacity, true, interpreter.c_str(),
+                                          SELF_REMOVAL_SCRIPT_NAME, true));
+    memset(command, kPoison, sizeof command);
+    EXPECT_FALSE(ComposeInterpreterCommand(command, kScriptCommandCapacity, true, interpreter.c_str(),
+                                           SELF_REMOVAL_SCRIPT_NAME, true, "Qyx0123ABCD"));
+    EXPECT_STREQ("", command);
+    EXPECT_EQ(kPoison, command[kScriptCommandCapacity]);
 }
 
 TEST(ScriptTextTest, InterpreterIsQuotedWhereItHoldsABlankOrAlways)
