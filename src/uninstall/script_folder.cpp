@@ -8,9 +8,43 @@ const DWORD kFolderNameAttempts = 64;
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
-// SetSecurityDescriptorControl: Windows 2000 and later. Where it is missing (NT 4.0) an
-// access list given at creation is not merged with the parent's inheritable entries anyway.
-typedef BOOL(WINAPI* SetControlFn)(PSECURITY_DESCRIPTOR, SECURITY_DESCRIPTOR_CONTROL, SECURITY_DESCRIPTOR_CONTROL);
+// The security calls, resolved at run time: the 9x family's ADVAPI32 lacks most of them,
+// and its loader would refuse a program that imports them, while only the NT family's
+// script folder needs them. SetSecurityDescriptorControl is Windows 2000's; where it is
+// missing (NT 4.0) an access list given at creation is not merged with the parent's
+// inheritable entries anyway.
+#define SECURITY_CALLS(X)                                                                              \
+    X(OpenProcessToken) X(GetTokenInformation) X(IsValidSid) X(CopySid) X(InitializeSid)                \
+    X(GetSidSubAuthority) X(InitializeAcl) X(AddAccessAllowedAce) X(GetAce) X(InitializeSecurityDescriptor) \
+    X(SetSecurityDescriptorDacl) X(GetKernelObjectSecurity) X(GetSecurityDescriptorOwner) X(EqualSid)
+
+struct SecurityCalls {
+#define DECLARE_CALL(name) decltype(&::name) name;
+    SECURITY_CALLS(DECLARE_CALL)
+#undef DECLARE_CALL
+    decltype(&::SetSecurityDescriptorControl) SetSecurityDescriptorControl;
+};
+
+template <typename Function>
+bool Resolve(HMODULE module, const char* name, Function* slot)
+{
+    *slot = module ? (Function)(void*)GetProcAddress(module, name) : nullptr;
+    return *slot != nullptr;
+}
+
+// False when one of the calls the folder needs is missing.
+bool ResolveSecurityCalls(SecurityCalls* calls)
+{
+    HMODULE advapi = GetModuleHandleA("advapi32.dll");
+    bool all = true;
+#define RESOLVE_CALL(name) all = Resolve(advapi, #name, &calls->name) && all;
+    SECURITY_CALLS(RESOLVE_CALL)
+#undef RESOLVE_CALL
+    Resolve(advapi, "SetSecurityDescriptorControl", &calls->SetSecurityDescriptorControl);
+    return all;
+}
+
+SecurityCalls Calls;
 
 } // namespace
 
@@ -44,8 +78,10 @@ ScriptFolder::~ScriptFolder()
 // nothing taken over from the temporary folder (whose user may do anything there).
 bool ScriptFolder::PrepareSecurity()
 {
+    if (!ResolveSecurityCalls(&Calls)) return false;
+    const SecurityCalls& c = Calls;
     HANDLE token;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    if (!c.OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
     union {
         TOKEN_OWNER owner;
         BYTE bytes[sizeof(TOKEN_OWNER) + SECURITY_MAX_SID_SIZE + 16];
@@ -55,31 +91,30 @@ bool ScriptFolder::PrepareSecurity()
         BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE + 16];
     } user;
     DWORD needed = 0;
-    bool ok = GetTokenInformation(token, TokenOwner, &info, sizeof info, &needed) && IsValidSid(info.owner.Owner) &&
-              CopySid(sizeof ownerSid_, ownerSid_, info.owner.Owner) &&
-              GetTokenInformation(token, TokenUser, &user, sizeof user, &needed) && IsValidSid(user.user.User.Sid) &&
-              CopySid(sizeof userSid_, userSid_, user.user.User.Sid);
+    bool ok = c.GetTokenInformation(token, TokenOwner, &info, sizeof info, &needed) && c.IsValidSid(info.owner.Owner) &&
+              c.CopySid(sizeof ownerSid_, ownerSid_, info.owner.Owner) &&
+              c.GetTokenInformation(token, TokenUser, &user, sizeof user, &needed) && c.IsValidSid(user.user.User.Sid) &&
+              c.CopySid(sizeof userSid_, userSid_, user.user.User.Sid);
     CloseHandle(token);
     if (!ok) return false;
 
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-    if (!InitializeSid(systemSid_, &nt, 1)) return false;
-    *GetSidSubAuthority(systemSid_, 0) = SECURITY_LOCAL_SYSTEM_RID;
+    if (!c.InitializeSid(systemSid_, &nt, 1)) return false;
+    *c.GetSidSubAuthority(systemSid_, 0) = SECURITY_LOCAL_SYSTEM_RID;
 
     PACL acl = reinterpret_cast<PACL>(acl_);
-    if (!InitializeAcl(acl, sizeof acl_, ACL_REVISION)) return false;
+    if (!c.InitializeAcl(acl, sizeof acl_, ACL_REVISION)) return false;
     PSID sids[2] = {systemSid_, ownerSid_};
     for (DWORD i = 0; i < 2; ++i) {
         void* ace;
-        if (!AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sids[i]) || !GetAce(acl, i, &ace)) return false;
+        if (!c.AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sids[i]) || !c.GetAce(acl, i, &ace)) return false;
         static_cast<ACE_HEADER*>(ace)->AceFlags = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
     }
-    if (!InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
-        !SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE))
+    if (!c.InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+        !c.SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE))
         return false;
-    SetControlFn setControl =
-        (SetControlFn)(void*)GetProcAddress(GetModuleHandleA("advapi32.dll"), "SetSecurityDescriptorControl");
-    if (setControl) return setControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED) != FALSE;
+    if (c.SetSecurityDescriptorControl)
+        return c.SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED) != FALSE;
     return WinNtMajorVersion() < 5;
 }
 
@@ -87,6 +122,7 @@ bool ScriptFolder::PrepareSecurity()
 // token: its owner or its user (some systems give new files the token's user as owner).
 bool ScriptFolder::HeldFolderIsOurs()
 {
+    const SecurityCalls& c = Calls;
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(held_, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
@@ -95,9 +131,9 @@ bool ScriptFolder::HeldFolderIsOurs()
     DWORD needed = 0;
     PSID owner = NULL;
     BOOL defaulted = FALSE;
-    return GetKernelObjectSecurity(held_, OWNER_SECURITY_INFORMATION, descriptor, sizeof descriptor, &needed) &&
-           GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) && owner &&
-           (EqualSid(owner, ownerSid_) || EqualSid(owner, userSid_));
+    return c.GetKernelObjectSecurity(held_, OWNER_SECURITY_INFORMATION, descriptor, sizeof descriptor, &needed) &&
+           c.GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) && owner &&
+           (c.EqualSid(owner, ownerSid_) || c.EqualSid(owner, userSid_));
 }
 
 bool ScriptFolder::Make(const char* parent)
