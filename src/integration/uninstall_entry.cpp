@@ -9,24 +9,10 @@
 #include "lang/resources.h"
 #include "registry/registry.h"
 #include "resources/resource.h"
+#include "uninstall/entry_rule.h"
 #include "uninstall/listfile.h"
 
 namespace {
-
-// True when a folder between the program folder (folderLength bytes of path) and the
-// entry's own name is a link: what lies behind it is not the program's.
-bool PassesThroughLink(char* path, size_t folderLength)
-{
-    for (char* p = path + folderLength; *p; p = NextChar(p)) {
-        if (*p != '\\' && *p != '/') continue;
-        char separator = *p;
-        *p = '\0';
-        DWORD attributes = GetFileAttributesA(path);
-        *p = separator;
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
-    }
-    return false;
-}
 
 // The size of the file a listed entry names; 0 for a folder, a link, something missing,
 // and for an entry that could name anything outside the program folder.

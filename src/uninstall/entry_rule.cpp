@@ -6,20 +6,6 @@
 
 namespace {
 
-// True when some folder between the program folder and the entry's own name is a junction
-// or a symbolic link: whatever lies behind it is not the program's to delete.
-bool PassesThroughLink(char* fullPath, size_t folderLength)
-{
-    for (char* p = fullPath + folderLength; *p; p = NextChar(p)) {
-        if (*p != '\\') continue;
-        *p = '\0';
-        DWORD attributes = GetFileAttributesA(fullPath);
-        *p = '\\';
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
-    }
-    return false;
-}
-
 // Equal names, or a comparison the system could not make: then the name is taken as one
 // of the protected ones.
 bool MaySame(const char* a, const char* b)
@@ -29,6 +15,19 @@ bool MaySame(const char* a, const char* b)
 }
 
 } // namespace
+
+bool PassesThroughLink(char* fullPath, size_t folderLength)
+{
+    for (char* p = fullPath + folderLength; *p; p = NextChar(p)) {
+        if (*p != '\\' && *p != '/') continue;
+        char separator = *p;
+        *p = '\0';
+        DWORD attributes = GetFileAttributesA(fullPath);
+        *p = separator;
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+    }
+    return false;
+}
 
 DeletionScope::DeletionScope(const char* folder, const char* programPath, const char* listPath)
 {

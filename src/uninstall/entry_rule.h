@@ -5,6 +5,11 @@
 #include <stddef.h>
 #include "base/path.h"
 
+// True when some folder between the program folder (the first folderLength bytes of
+// fullPath) and the entry's own name is a junction or a symbolic link: whatever lies
+// behind it is not the program's. The path is restored before the return.
+bool PassesThroughLink(char* fullPath, size_t folderLength);
+
 // What a listed entry is, as far as the uninstall is concerned.
 enum EntryKind {
     EntryOffLimits,  // never the program's to delete: outside its folder, behind a link on
