@@ -396,8 +396,10 @@ def write_report(path, r):
     add("")
     add("| | |")
     add("|---|---|")
-    for k in ("cpu", "memory", "system", "wine", "cross compiler", "host compiler", "load"):
-        add("| %s | %s |" % ({"load": "load average at the start", "cpu": "processor"}.get(k, k), m[k]))
+    for k in ("cpu", "memory", "system", "wine", "cross compiler", "host compiler", "load", "load at the end"):
+        if k in m:
+            add("| %s | %s |" % ({"load": "load average at the start", "load at the end": "load average at the end",
+                                  "cpu": "processor"}.get(k, k), m[k]))
     add("")
     if BENCH_ARCH == "i686":
         add("The Wine figures (start-up, list deletion, lookups under Wine) are of the i686 build, the main "
@@ -431,10 +433,10 @@ def write_report(path, r):
                       "%.0f µs" % (host["Load"]["cpu"]["median"] / 1e3), host["Load"]["cpu"]["median"] / 1e3 < GOAL_LOAD_US))
     lw = r["lookups_wine"]
     if "hit" in lw:
-        goals.append(("Lookup: a hit (the program's own build under Wine)", "< 1 µs", "%.0f ns" % lw["hit"]["median"],
+        goals.append(("Lookup: a hit (the program's code, %s, under Wine)" % BENCH_ARCH, "< 1 µs", "%.0f ns" % lw["hit"]["median"],
                       lw["hit"]["median"] < GOAL_HIT_NS))
     if "load" in lw:
-        goals.append(("Lookup: loading the file (the program's own build under Wine)", "< 2 ms",
+        goals.append(("Lookup: loading the file (the program's code, %s, under Wine)" % BENCH_ARCH, "< 2 ms",
                       "%.0f µs" % (lw["load"]["median"] / 1e3), lw["load"]["median"] / 1e3 < GOAL_LOAD_US))
     sz = r["sizes"]
     if "i686" in sz:
@@ -474,9 +476,13 @@ def write_report(path, r):
         "manifest) or one alone. Over the reference, in medians:")
     add("")
     add("- uninstall.exe /clean (%s): %.1f ms;" % (BENCH_ARCH, prog - noop))
-    add("- the start-up steps alone: %.1f ms (%.0f %% of it); the program's own work adds %.1f ms "
-        "(%.2f times the steps alone);" % (steps - noop, 100.0 * (steps - noop) / max(prog - noop, 1e-9),
-                                           prog - steps, prog / steps))
+    if prog >= steps:
+        own = "the program's own work adds %.1f ms (%.2f times the steps alone)" % (prog - steps, prog / steps)
+    else:
+        own = ("the program's own work is lost in the noise: its median is %.1f ms below that of the steps "
+               "alone (%.2f times the steps alone)" % (steps - prog, prog / steps))
+    add("- the start-up steps alone: %.1f ms (%.0f %% of it); %s;"
+        % (steps - noop, 100.0 * (steps - noop) / max(prog - noop, 1e-9), own))
     add("- OleInitialize alone %.1f ms, the icon and the font alone %.1f ms, riched32.dll alone %.1f ms: "
         "%s." % (singles["steps_ole"], singles["steps_windows"], singles["steps_richedit"],
                  "each step alone costs nearly what all of them cost together"
@@ -688,6 +694,7 @@ def main():
     print("== list deletion, %d runs each" % a.delete_runs)
     r["deletion"] = deletion(wine, bench_bin, a.delete_runs)
     r["seconds"] = time.time() - started
+    r["machine"]["load at the end"] = "%.2f %.2f %.2f" % os.getloadavg()
     json.dump(r, open(os.path.join(bench, "results.json"), "w"), indent=1)
     out = os.path.join(a.root, "docs", "benchmarks.md")
     os.makedirs(os.path.dirname(out), exist_ok=True)
