@@ -108,7 +108,7 @@ def machine():
         "memory": memory,
         "system": "%s, Linux %s" % (distro, platform.release()),
         "wine": version([os.environ["WINE"], "--version"]),
-        "cross compiler": version(["x86_64-w64-mingw32-g++-posix", "--version"]),
+        "cross compiler": version(["%s-w64-mingw32-g++-posix" % BENCH_ARCH, "--version"]),
         "host compiler": version([os.environ.get("BENCH_CXX", "clang++"), "--version"]),
         "load": "%.2f %.2f %.2f" % os.getloadavg(),
     }
@@ -121,10 +121,15 @@ def imports(objdump, exe):
     return sorted(set(m.lower() for m in re.findall(r"DLL Name: (\S+)", out)))
 
 
+LTO_CODE = "the program's own code, optimised as a whole at link time"
+
+
 def map_contributors(map_path):
     """Bytes the linker took from each input (the program's objects by name, libraries as a
     whole) over the sections of code, data and unwind tables, largest first; the program's
-    own objects are marked with a True."""
+    own objects are marked with a True. Code optimised at link time comes from the
+    optimiser's output objects (*.ltrans*.o), which no longer tell one source from another:
+    it is one part."""
     totals = {}
     if not os.path.exists(map_path):
         return []
@@ -151,7 +156,9 @@ def map_contributors(map_path):
             if address == 0 or size == 0:
                 continue
             lib = re.match(r"(.*/)?([^/(]+)\((.*)\)$", source)
-            if lib and lib.group(2) == "objects.a":
+            if re.search(r"\.ltrans\d*\.ltrans\.o$", source):
+                name = (LTO_CODE, True)
+            elif lib and lib.group(2) == "objects.a":
                 name = (lib.group(3).replace(".obj", ""), True)  # the program's own objects
             elif lib:
                 name = (lib.group(2), False)
@@ -268,16 +275,24 @@ def deletion(wine, bench_bin, runs):
     ref_list, ref_list_unix = base + "\\reference.lst", os.path.join(unix, "reference.lst")
     program, reference, passes, entries, failures, pass_ms, leftover_ms = [], [], set(), set(), [], [], []
 
+    def timed(args):
+        # A run that failed has no figures: better no document than one with made-up ones.
+        done = wine.run(args, capture=True)
+        out = done.stdout.split()
+        if done.returncode != 0 or not out:
+            sys.exit("run.py: %s failed (exit code %d)" % (args[0], done.returncode))
+        return out
+
     def one(which):
         ref = make_tree(inst_unix)
         if which == "reference":
             with open(ref_list_unix, "w", newline="") as fh:
                 fh.write(ref)
-            out = wine.run([base + "\\refdelete.exe", inst, ref_list], capture=True).stdout.split()
+            out = timed([base + "\\refdelete.exe", inst, ref_list])
             left = left_in(inst_unix, {"Uninstall.lst"})
             reference.append(float(out[0]))
         else:
-            out = wine.run([base + "\\delete_timing.exe", inst, inst + "Uninstall.lst"], capture=True).stdout.split()
+            out = timed([base + "\\delete_timing.exe", inst, inst + "Uninstall.lst"])
             left = left_in(inst_unix, {"Uninstall.lst"})
             program.append(float(out[0]))
             passes.add(int(out[1]))
@@ -381,12 +396,16 @@ def write_report(path, r):
     add("")
     add("| | |")
     add("|---|---|")
-    for k in ("cpu", "memory", "system", "wine", "cross compiler", "host compiler", "load"):
-        add("| %s | %s |" % ({"load": "load average at the start", "cpu": "processor"}.get(k, k), m[k]))
+    for k in ("cpu", "memory", "system", "wine", "cross compiler", "host compiler", "load", "load at the end"):
+        if k in m:
+            add("| %s | %s |" % ({"load": "load average at the start", "load at the end": "load average at the end",
+                                  "cpu": "processor"}.get(k, k), m[k]))
     add("")
     if BENCH_ARCH == "i686":
-        add("The Wine figures are of the i686 build, the main one, and its reference programs, run under "
-            "Wine's WoW64 in a 64-bit prefix; both builds are measured in size.")
+        add("The Wine figures (start-up, list deletion, lookups under Wine) are of the i686 build, the main "
+            "one: its uninstall.exe, and the references and test builds of tools/bench/win built with the "
+            "same i686 compiler, all run by Wine's 32-bit loader in a 64-bit prefix of their own. Both builds "
+            "are measured in size.")
     else:
         add("This machine's kernel runs no 32-bit code: the Wine figures are of the x86_64 build; "
             "the i686 build is measured only in size.")
@@ -414,10 +433,10 @@ def write_report(path, r):
                       "%.0f µs" % (host["Load"]["cpu"]["median"] / 1e3), host["Load"]["cpu"]["median"] / 1e3 < GOAL_LOAD_US))
     lw = r["lookups_wine"]
     if "hit" in lw:
-        goals.append(("Lookup: a hit (the program's own build under Wine)", "< 1 µs", "%.0f ns" % lw["hit"]["median"],
+        goals.append(("Lookup: a hit (the program's code, %s, under Wine)" % BENCH_ARCH, "< 1 µs", "%.0f ns" % lw["hit"]["median"],
                       lw["hit"]["median"] < GOAL_HIT_NS))
     if "load" in lw:
-        goals.append(("Lookup: loading the file (the program's own build under Wine)", "< 2 ms",
+        goals.append(("Lookup: loading the file (the program's code, %s, under Wine)" % BENCH_ARCH, "< 2 ms",
                       "%.0f µs" % (lw["load"]["median"] / 1e3), lw["load"]["median"] / 1e3 < GOAL_LOAD_US))
     sz = r["sizes"]
     if "i686" in sz:
@@ -456,10 +475,14 @@ def write_report(path, r):
         "take the program's start-up steps without any of its code, all of them (with the same "
         "manifest) or one alone. Over the reference, in medians:")
     add("")
-    add("- uninstall.exe /clean: %.1f ms;" % (prog - noop))
-    add("- the start-up steps alone: %.1f ms (%.0f %% of it); the program's own work adds %.1f ms "
-        "(%.2f times the steps alone);" % (steps - noop, 100.0 * (steps - noop) / max(prog - noop, 1e-9),
-                                           prog - steps, prog / steps))
+    add("- uninstall.exe /clean (%s): %.1f ms;" % (BENCH_ARCH, prog - noop))
+    if prog >= steps:
+        own = "the program's own work adds %.1f ms (%.2f times the steps alone)" % (prog - steps, prog / steps)
+    else:
+        own = ("the program's own work is lost in the noise: its median is %.1f ms below that of the steps "
+               "alone (%.2f times the steps alone)" % (steps - prog, prog / steps))
+    add("- the start-up steps alone: %.1f ms (%.0f %% of it); %s;"
+        % (steps - noop, 100.0 * (steps - noop) / max(prog - noop, 1e-9), own))
     add("- OleInitialize alone %.1f ms, the icon and the font alone %.1f ms, riched32.dll alone %.1f ms: "
         "%s." % (singles["steps_ole"], singles["steps_windows"], singles["steps_richedit"],
                  "each step alone costs nearly what all of them cost together"
@@ -479,7 +502,7 @@ def write_report(path, r):
             "%.0f %% of the steps alone. The goal is not reachable without dropping start-up steps that "
             "every run must take. A trial build that loaded shell32.dll (with shlwapi.dll and shcore.dll), "
             "which start-up does not need, only on first use gained about 4 ms of about 110, within the "
-            "noise; it is not in the build." % (steps / noop, GOAL_STARTUP_RATIO, 100.0 * abs(prog / steps - 1)))
+            "noise (an earlier run, of the x86_64 build); it is not in the build." % (steps / noop, GOAL_STARTUP_RATIO, 100.0 * abs(prog / steps - 1)))
         add("")
     # 2. deletion
     add("## 2. List deletion")
@@ -487,12 +510,15 @@ def write_report(path, r):
     if de:
         add("An installation of %s files in %s folders; its \"Uninstall.lst\" names each folder before its "
             "files (%s entries). The program's deletion passes are timed from inside by a test build "
-            "(tools/bench/win/delete_timing.cpp: the uninstall procedure's own source, from the opened list "
-            "to the end of the last pass and of the scan for what they left); the reference "
+            "(tools/bench/win/delete_timing.cpp, %s: the program's own deletion passes and scan for "
+            "leftovers, src/uninstall/deletion_passes.cpp and restart_deletions.cpp, linked from its code "
+            "built as the program builds it but without link-time optimisation; the linker wraps the list "
+            "reader to count the passes; from the opened list to the end of the last pass and of the scan "
+            "for what they left); the reference "
             "(tools/bench/win/refdelete.cpp) removes the same tree in one ideal pass, the files first and then the folders, reading a list of its own. Both "
             "under Wine, the tree made afresh before each run, %d runs each, alternated. Milliseconds:"
             % ("{:,}".format(TREE_FOLDERS * TREE_FILES_PER_FOLDER), "{:,}".format(TREE_FOLDERS),
-               "{:,}".format(de["listed"]), de["program"]["n"]))
+               "{:,}".format(de["listed"]), BENCH_ARCH, de["program"]["n"]))
         add("")
         add("| | Minimum | Median | Maximum |")
         add("|---|---|---|---|")
@@ -534,7 +560,8 @@ def write_report(path, r):
             "nothing. Pass 1 is the reference's work with the attribute reads and the failed folder removals "
             "added, and most of the rest is pass 2's folder removals.")
         add("")
-        add("What the profile showed, before the passes were changed to the above (same machine, same tree): "
+        add("What the profile showed, before the passes were changed to the above (an earlier run, of the "
+            "x86_64 build, on the same tree): "
             "about 10 s against 1.6 s, over 6 times the reference, of it about 4 s in pass 1, 4 to 11 s in "
             "pass 2 and 2 s in pass 3. Two costs of Wine made it: clearing the attributes (SetFileAttributesA "
             "opens, changes and closes the file and costs more than the deletion itself, see above), which the "
@@ -583,9 +610,10 @@ def write_report(path, r):
             add("| %s | %s | %s |" % (desc, triple(host[key]["cpu"], fmt_ns), goal))
     add("")
     if lw:
-        add("The program's own build (-Os, mingw-w64) under Wine, timed from inside "
+        add("The program's own code under Wine, built as the program builds it (%s, mingw-w64, -Os, no "
+            "exceptions) but without link-time optimisation, timed from inside "
             "(tools/bench/win/lang_timing.cpp, the real `LoadLanguageFile` with the system's file functions), "
-            "%d samples each:" % next(iter(lw.values()))["n"])
+            "%d samples each:" % (BENCH_ARCH, next(iter(lw.values()))["n"]))
         add("")
         add("| Operation | Minimum | Median | Maximum | Goal |")
         add("|---|---|---|---|---|")
@@ -631,7 +659,7 @@ def write_report(path, r):
             add("|---|---|")
             for name, mine, size in c[:12]:
                 add("| %s%s | %d |" % (name, "" if mine else " (runtime)", size))
-            add("| all of the program's own objects | %d |" % own)
+            add("| all of the program's own code | %d |" % own)
             add("| all of the runtime (the C and C++ libraries, start-up code, import stubs) | %d |"
                 % sum(e[2] for e in c if not e[1]))
             add("")
@@ -666,6 +694,7 @@ def main():
     print("== list deletion, %d runs each" % a.delete_runs)
     r["deletion"] = deletion(wine, bench_bin, a.delete_runs)
     r["seconds"] = time.time() - started
+    r["machine"]["load at the end"] = "%.2f %.2f %.2f" % os.getloadavg()
     json.dump(r, open(os.path.join(bench, "results.json"), "w"), indent=1)
     out = os.path.join(a.root, "docs", "benchmarks.md")
     os.makedirs(os.path.dirname(out), exist_ok=True)
