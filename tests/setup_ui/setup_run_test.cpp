@@ -143,6 +143,14 @@ protected:
         ProcessResult r = FinishProcess(process, 30000);
         EXPECT_TRUE(r.finished) << "silent set-up waited for something";
         EXPECT_EQ(0u, r.exitCode);
+        // Where the window has a process of its own, that process does not hold the
+        // program folder (set-up's current directory): an uninstall could not remove it.
+        if (WaitForFolderWindow(links_.programs, 10000)) {
+            std::string moved = folder_.Path() + "-moved";
+            EXPECT_TRUE(MoveFileA(folder_.Path().c_str(), moved.c_str()))
+                << "the program group's window holds the program folder";
+            MoveFileA(moved.c_str(), folder_.Path().c_str());
+        }
         EXPECT_TRUE(CloseFolderWindow(links_.programs, 10000)) << "the program group was not opened";
     }
 

@@ -178,7 +178,7 @@ BOOL CALLBACK PrintWindow(HWND window, LPARAM)
 
 } // namespace
 
-bool CloseFolderWindow(const std::string& folder, DWORD timeoutMs, bool listOthers)
+HWND WaitForFolderWindow(const std::string& folder, DWORD timeoutMs)
 {
     FolderWindowSearch search = {folder.substr(folder.rfind('\\') + 1), folder, NULL};
     DWORD start = GetTickCount();
@@ -187,7 +187,13 @@ bool CloseFolderWindow(const std::string& folder, DWORD timeoutMs, bool listOthe
         if (search.found || GetTickCount() - start >= timeoutMs) break;
         Sleep(20);
     }
-    if (search.found) PostMessageA(search.found, WM_CLOSE, 0, 0);
-    if (!search.found && listOthers) EnumWindows(PrintWindow, 0);
-    return search.found != NULL;
+    return search.found;
+}
+
+bool CloseFolderWindow(const std::string& folder, DWORD timeoutMs, bool listOthers)
+{
+    HWND found = WaitForFolderWindow(folder, timeoutMs);
+    if (found) PostMessageA(found, WM_CLOSE, 0, 0);
+    if (!found && listOthers) EnumWindows(PrintWindow, 0);
+    return found != NULL;
 }
