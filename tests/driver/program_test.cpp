@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "support/process.h"
+#include "support/sandbox.h"
 #include "support/tempfolder.h"
 #include "support/uidriver.h"
 #include "uninstall/uninstall.h"
@@ -143,6 +144,38 @@ TEST_F(ProgramTest, WarningTreatsTranslatedTextsAsData)
     std::string second = text.substr(text.find('\n') + 1);
     EXPECT_EQ(0u, second.find(program_ + " %s %n %d 0123")) << second;
     EXPECT_EQ(511u, text.size());
+}
+
+// A riched32.dll planted in the program folder or in the current directory is never
+// loaded: the rich-edit library comes from the system folder.
+TEST_F(ProgramTest, PlantedRichEditIsNotLoaded)
+{
+    const std::string planted = ProgramFolder() + "\\planted\\riched32.dll";
+    TempFolder current;
+    for (const std::string& folder : {folder_.Path(), current.Path()})
+        ASSERT_TRUE(CopyFileA(planted.c_str(), (folder + "\\riched32.dll").c_str(), FALSE)) << folder;
+    // The test DLL marks its loading: loaded here, it leaves its mark.
+    HMODULE self = LoadLibraryA((current / "riched32.dll").c_str());
+    ASSERT_TRUE(self != NULL);
+    FreeLibrary(self);
+    ASSERT_TRUE(PathExists(current / "riched32.dll.loaded")) << "the test DLL leaves no mark";
+    DeleteFileA((current / "riched32.dll.loaded").c_str());
+
+    for (const char* arguments : {"/clean", "/setup /wai"}) {
+        ProcessResult r = FinishProcess(StartProcess("\"" + program_ + "\" " + arguments, current.Path()), 10000);
+        EXPECT_TRUE(r.finished);
+        EXPECT_FALSE(PathExists(folder_ / "riched32.dll.loaded")) << "loaded from the program folder";
+        EXPECT_FALSE(PathExists(current / "riched32.dll.loaded")) << "loaded from the current directory";
+    }
+    // And with the program folder as the current directory, as the installer starts it.
+    ExpectQuietRun("/clean");
+    EXPECT_FALSE(PathExists(folder_ / "riched32.dll.loaded")) << "loaded from the program folder";
+}
+
+// The copy named "..._9x.exe" runs as the 9x family, the other as the NT family.
+TEST(TestFamily, FollowsTheCopysName)
+{
+    EXPECT_EQ(!IsNineXCopy(), IsNtFamily());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <string.h>
 #include <string>
 #include "registry/registry.h"
+#include "setup_ui/import_hook.h"
 #include "support/sandbox.h"
 
 namespace {
@@ -293,6 +294,34 @@ TEST_F(RegistryLayer, DeleteRegTreeOnEachFamily)
     } else {
         EXPECT_EQ("", DumpKey(HKEY_CLASSES_ROOT, "Tree"));
     }
+}
+
+// Counts the subkey enumerations that this program makes, passing each on.
+int g_enumerations;
+LONG WINAPI CountEnumeration(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD reserved, LPSTR cls,
+                             LPDWORD classSize, PFILETIME written)
+{
+    typedef LONG(WINAPI * EnumFn)(HKEY, DWORD, LPSTR, LPDWORD, LPDWORD, LPSTR, LPDWORD, PFILETIME);
+    static EnumFn original = (EnumFn)(void*)GetProcAddress(GetModuleHandleA("advapi32.dll"), "RegEnumKeyExA");
+    ++g_enumerations;
+    return original(key, index, name, nameSize, reserved, cls, classSize, written);
+}
+
+// On the 9x family one deletion call takes an existing tree: no pass enumerates it.
+TEST_F(RegistryLayer, DeleteRegTreeMakesPassesOnlyOnTheNtFamily)
+{
+    MakeTree(HKEY_CLASSES_ROOT, "Tree");
+    {
+        ImportHook enumeration("advapi32.dll", "RegEnumKeyExA", (void*)CountEnumeration);
+        ASSERT_TRUE(enumeration.Installed());
+        g_enumerations = 0;
+        DeleteRegTree(HKEY_CLASSES_ROOT, "Tree");
+    }
+    EXPECT_EQ("", DumpKey(HKEY_CLASSES_ROOT, "Tree"));
+    if (IsNtFamily())
+        EXPECT_GT(g_enumerations, 0);
+    else
+        EXPECT_EQ(0, g_enumerations) << "the 9x family deleted the tree in passes";
 }
 
 TEST_F(RegistryLayer, OverlongPathsAreRefusedNotCut)

@@ -1,6 +1,7 @@
 #include "support/process.h"
 #include <string.h>
 #include <vector>
+#include "support/tempfolder.h"
 
 HANDLE StartProcess(const std::string& commandLine, const std::string& workingFolder)
 {
@@ -41,10 +42,7 @@ ProcessResult RunProcess(const std::string& commandLine, const std::string& work
 
 std::string BuiltProgram()
 {
-    char path[MAX_PATH * 4];
-    DWORD n = GetModuleFileNameA(NULL, path, sizeof path);
-    std::string p(path, n);
-    return p.substr(0, p.rfind('\\')) + "\\uninstall.exe";
+    return ProgramFolder() + "\\uninstall.exe";
 }
 
 ScopedWindowsVersion::ScopedWindowsVersion(const std::string& exeName, const char* version)
