@@ -296,32 +296,32 @@ TEST_F(RegistryLayer, DeleteRegTreeOnEachFamily)
     }
 }
 
-// Counts the subkey enumerations that this program makes, passing each on.
-int g_enumerations;
-LONG WINAPI CountEnumeration(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD reserved, LPSTR cls,
-                             LPDWORD classSize, PFILETIME written)
+// Counts the key deletions that this program asks for, passing each on.
+int g_deletions;
+LONG WINAPI CountDeletion(HKEY root, LPCSTR path)
 {
-    typedef LONG(WINAPI * EnumFn)(HKEY, DWORD, LPSTR, LPDWORD, LPDWORD, LPSTR, LPDWORD, PFILETIME);
-    static EnumFn original = (EnumFn)(void*)GetProcAddress(GetModuleHandleA("advapi32.dll"), "RegEnumKeyExA");
-    ++g_enumerations;
-    return original(key, index, name, nameSize, reserved, cls, classSize, written);
+    typedef LONG(WINAPI * DeleteFn)(HKEY, LPCSTR);
+    static DeleteFn original = (DeleteFn)(void*)GetProcAddress(GetModuleHandleA("advapi32.dll"), "RegDeleteKeyA");
+    ++g_deletions;
+    return original(root, path);
 }
 
-// On the 9x family one deletion call takes an existing tree: no pass enumerates it.
-TEST_F(RegistryLayer, DeleteRegTreeMakesPassesOnlyOnTheNtFamily)
+// On the 9x family one deletion call takes an existing tree; the NT family deletes it key
+// by key, in passes.
+TEST_F(RegistryLayer, DeleteRegTreeIsOneCallOnlyOnThe9xFamily)
 {
     MakeTree(HKEY_CLASSES_ROOT, "Tree");
     {
-        ImportHook enumeration("advapi32.dll", "RegEnumKeyExA", (void*)CountEnumeration);
-        ASSERT_TRUE(enumeration.Installed());
-        g_enumerations = 0;
+        ImportHook deletion("advapi32.dll", "RegDeleteKeyA", (void*)CountDeletion);
+        ASSERT_TRUE(deletion.Installed());
+        g_deletions = 0;
         DeleteRegTree(HKEY_CLASSES_ROOT, "Tree");
     }
-    EXPECT_EQ("", DumpKey(HKEY_CLASSES_ROOT, "Tree"));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "Tree"));
     if (IsNtFamily())
-        EXPECT_GT(g_enumerations, 0);
+        EXPECT_GE(g_deletions, 1 + 3 + 9 + 27) << "every key on its own";
     else
-        EXPECT_EQ(0, g_enumerations) << "the 9x family deleted the tree in passes";
+        EXPECT_EQ(1, g_deletions) << "the 9x family deleted the tree in passes";
 }
 
 TEST_F(RegistryLayer, OverlongPathsAreRefusedNotCut)
