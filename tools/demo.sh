@@ -19,9 +19,14 @@ export BRAMIX_BUILD
 export BRAMIX_WINEPREFIX="$BRAMIX_BUILD/demo-prefix"
 . "$here/wine-env.sh"
 
-# 32-bit programs where the host runs them, else the 64-bit build.
-arch=x86_64
-if [ "$BRAMIX_RUNS_32BIT" = 1 ] && [ -f "$BRAMIX_BUILD/i686/bin/uninstall.exe" ]; then arch=i686; fi
+# 32-bit programs where the host runs them, else the 64-bit build; BRAMIX_DEMO_ARCH chooses.
+arch=${BRAMIX_DEMO_ARCH:-}
+if [ -z "$arch" ]; then
+    arch=x86_64
+    if [ "$BRAMIX_RUNS_32BIT" = 1 ] && [ -f "$BRAMIX_BUILD/i686/bin/uninstall.exe" ]; then arch=i686; fi
+elif [ "$arch" = i686 ] && [ "$BRAMIX_RUNS_32BIT" != 1 ]; then
+    echo "demo: this host runs no 32-bit programs" >&2; exit 2
+fi
 bin="$BRAMIX_BUILD/$arch/bin"
 uidriver="$bin/uidriver.exe"
 for f in "$bin/uninstall.exe" "$uidriver"; do
@@ -206,15 +211,23 @@ if [ -n "$links" ]; then
 else
     fail "no links were made"
 fi
-# The shell window that shows the group: a process of the prefix's own (no "ps" needed).
+# The shell window that shows the group: a process of the prefix's own (no "ps" needed),
+# which may still be starting when set-up has ended.
 group_pid="" group_args=""
-for p in /proc/[0-9]*; do
-    args=$(tr '\0' ' ' < "$p/cmdline" 2>/dev/null) || continue
-    case "$args" in *explorer.exe*'Programs\Bramix'*) group_pid=${p#/proc/} group_args=$args; break;; esac
+for _ in $(seq 1 50); do
+    for p in /proc/[0-9]*; do
+        args=$(tr '\0' ' ' < "$p/cmdline" 2>/dev/null) || continue
+        case "$args" in *explorer.exe*'Programs\Bramix'*) group_pid=${p#/proc/} group_args=$args; break;; esac
+    done
+    [ -n "$group_pid" ] && break
+    sleep 0.2
 done
 if [ -n "$group_pid" ]; then
     group_args=$(printf "%s" "$group_args" | sed "s/ *$//")
     say "The program group was opened in a shell window: ${group_args#*explorer.exe }"
+    # That process starts in a folder of its own: holding the installation folder, it would
+    # keep the uninstall from removing it for as long as the window is open.
+    [ "$(readlink "/proc/$group_pid/cwd")" = "$install" ] && fail "the shell window holds $install_win"
     kill "$group_pid" 2>/dev/null  # the demo has no use for that window
 else
     fail "the program group was not opened"

@@ -1,9 +1,13 @@
 # Sourced by the tool scripts: the environment of the project's own Wine prefix.
-# Never ~/.wine: the prefix lives in the build folder (or BRAMIX_WINEPREFIX).
+# Never ~/.wine: the prefix lives in the build folder (or BRAMIX_WINEPREFIX), one for each
+# architecture (BRAMIX_ARCH, x86_64 unless set), so that the tests of one build never find
+# what those of the other left in the registry or the file system.
 _root=$(cd "$(dirname "${BASH_SOURCE:-$0}")/.." 2>/dev/null && pwd)
 [ -n "$_root" ] || _root=$(pwd)
 : "${BRAMIX_BUILD:=$_root/build}"
-export WINEPREFIX="${BRAMIX_WINEPREFIX:-$BRAMIX_BUILD/wineprefix}"
+: "${BRAMIX_ARCH:=x86_64}"
+export BRAMIX_ARCH
+export WINEPREFIX="${BRAMIX_WINEPREFIX:-$BRAMIX_BUILD/wineprefix-$BRAMIX_ARCH}"
 export WINEARCH=win64
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No desktop integration, no Mono or Gecko downloads.

@@ -1,4 +1,5 @@
 #include "base/errorstate.h"
+#include <stdlib.h>
 
 ErrorState::ErrorState() : Code(0), Count(0), RaiseCode255(true), Reserved1(false), Reserved2(false) {}
 
@@ -18,14 +19,16 @@ void ErrorState::Raise(int code)
 {
     if (code == 255 && !RaiseCode255) return;
     TheErrorState.RecordCode(code);
-    throw code;
+    // At once: no static destructor or exit handler may run on half-built data. The exit
+    // code is the process's record, which a raise of code 8 always makes 8.
+    _Exit(TheErrorState.Code);
 }
 
 void ErrorState::OutOfMemory()
 {
     ReportOutOfMemory();
     Raise(kErrorOutOfMemory);
-    throw kErrorOutOfMemory;  // not reached: code 8 is always raised
+    _Exit(kErrorOutOfMemory);  // not reached: code 8 is always raised
 }
 
 // The file-failure reports show nothing in this program; File returns its results.

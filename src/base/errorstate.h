@@ -1,5 +1,7 @@
 // The process-wide record of the most important error seen, and the one way the program
-// leaves normal control flow: raising an error code as a C++ exception (an int).
+// leaves normal control flow: raising an error code records it and ends the process at
+// once, with the recorded code as its exit code. Nothing catches it, so the interrupted mode never goes on with
+// half its data; the program carries no exception runtime for it.
 #pragma once
 
 enum { kErrorOutOfMemory = 8 };

@@ -55,8 +55,14 @@ void RunSetup()
     INT_PTR result = DialogBoxParamA(ResourceModule, "SETUPDLG", NULL, SetupDialogProc, 0);
     if (result <= 0) return;
     DialogBoxParamA(ResourceModule, "DONEDLG", NULL, DoneDialogProc, 0);
-    if (ProgramGroupFolder[0])
-        ShellExecuteA(NULL, "open", ProgramGroupFolder, NULL, "", SW_SHOWNORMAL);
+    if (!ProgramGroupFolder[0]) return;
+    // Where the system starts a new shell process for the window, that process inherits
+    // the working folder: never the program folder (set-up's current directory), which an
+    // uninstall must be able to remove while the window is still open.
+    char systemFolder[kPathCapacity];
+    UINT n = GetSystemDirectoryA(systemFolder, sizeof systemFolder);
+    if (n == 0 || n >= sizeof systemFolder) systemFolder[0] = '\0';
+    ShellExecuteA(NULL, "open", ProgramGroupFolder, NULL, systemFolder[0] ? systemFolder : NULL, SW_SHOWNORMAL);
 }
 
 void ComposeWarningMessage(char* message, size_t capacity, const char* programPath)

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include "base/array.h"
 #include "base/errorstate.h"
 
@@ -21,30 +22,45 @@ TEST(ErrorState, LaterCodesNeverDisplaceHigherRanks)
     }
 }
 
-TEST(ErrorState, RaiseRecordsOnTheProcessWideStateAndThrowsTheCode)
+// A raise ends the process at once; each runs in a child process of this test program.
+TEST(ErrorState, RaiseEndsTheProcessWithTheCode)
 {
-    ErrorState local;
-    int before = TheErrorState.Count;
-    try {
-        local.Raise(8);
-        FAIL() << "Raise returned";
-    } catch (int code) {
-        EXPECT_EQ(8, code);
-    }
-    EXPECT_EQ(8, TheErrorState.Code);
-    EXPECT_EQ(before + 1, TheErrorState.Count);
-    EXPECT_EQ(0, local.Count);
+    EXPECT_EXIT(
+        {
+            ErrorState local;
+            local.Raise(8);
+            fprintf(stderr, "Raise returned");
+        },
+        ::testing::ExitedWithCode(8), "^$");
 }
 
-TEST(ErrorState, IgnoredCode255NeitherRecordsNorThrows)
+TEST(ErrorState, RaiseRecordsOnTheProcessWideState)
+{
+    // The exit code is the process-wide record: a code recorded only on the raising
+    // object would leave it 0, and one that displaced a higher rank would show.
+    EXPECT_EXIT(
+        {
+            ErrorState local;
+            local.Raise(1);
+        },
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(
+        {
+            TheErrorState.RecordCode(2);
+            ErrorState local;
+            local.Raise(1);
+        },
+        ::testing::ExitedWithCode(2), "");
+}
+
+TEST(ErrorState, IgnoredCode255NeitherRecordsNorEnds)
 {
     int before = TheErrorState.Count;
     TheErrorState.RaiseCode255 = false;
-    EXPECT_NO_THROW(TheErrorState.Raise(255));
+    TheErrorState.Raise(255);
     TheErrorState.RaiseCode255 = true;
     EXPECT_EQ(before, TheErrorState.Count);
-    EXPECT_THROW(TheErrorState.Raise(255), int);
-    EXPECT_EQ(before + 1, TheErrorState.Count);
+    EXPECT_EXIT(TheErrorState.Raise(255), ::testing::ExitedWithCode(255), "");
 }
 
 TEST(ErrorState, FileFailuresAreNeverRetried)
@@ -88,23 +104,19 @@ TEST(Array, ExtendAllocatesWhatIsNeededAndNothingForZero)
     EXPECT_EQ(100 + 25 + 32, a.Capacity);
 }
 
-TEST(Array, GrowthBeyondMemoryRaisesCode8AndKeepsTheArrayIntact)
+TEST(Array, GrowthBeyondMemoryEndsTheProcessWithCode8)
 {
     const int limits[] = {0x20000000, 0x7fffffff};  // more bytes than size_t-safe; more than an int
     for (int n : limits) {
-        Array<int> a;
-        a.Append(7);
-        int* items = a.Items;
-        try {
-            a.Extend(n);
-            FAIL() << "Extend(" << n << ") returned";
-        } catch (int code) {
-            EXPECT_EQ(8, code);
-        }
-        EXPECT_EQ(8, TheErrorState.Code);
-        EXPECT_EQ(1, a.Count);
-        EXPECT_EQ(items, a.Items);
-        EXPECT_EQ(7, a.Items[0]);
+        EXPECT_EXIT(
+            {
+                Array<int> a;
+                a.Append(7);
+                a.Extend(n);
+                fprintf(stderr, "Extend(%d) returned", n);
+            },
+            ::testing::ExitedWithCode(8), "^$")
+            << "Extend(" << n << ")";
     }
 }
 

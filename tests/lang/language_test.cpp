@@ -2,6 +2,7 @@
 // direction entry; the file's own bytes as translators leave them.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <stdio.h>
 #include <string.h>
 #include <algorithm>
 #include <string>
@@ -286,27 +287,37 @@ TEST_F(LanguageFileTest, MissingFileAndBareNames)
     EXPECT_FALSE(tooLong.IsLoaded());
 }
 
-TEST_F(LanguageFileTest, TheFileIsClosedWhenTheIndexCannotGrow)
+// The raise runs in a child process of this test program, which computes the same path:
+// a folder of the child's own would be left behind, as the process ends at once.
+std::string RaiseFilePath()
 {
-    std::string path = folder_ / "uninstall.lng";
-    WriteFile(path, std::string(kMarkerLine) + StringEntry(kDone, "Fertig") + "\r\n" + StringEntry(kOther, "Hilfe") + "\r\n");
-    LanguageResources lang;
-    // An index that claims to be as large as an array can be: the next line cannot be added.
-    lang.LineIndex.Count = lang.LineIndex.Capacity = 0x20000000;
-    bool raised = false;
-    try {
-        lang.LoadLanguageFile(path.c_str());
-    } catch (int code) {
-        raised = true;
-        EXPECT_EQ(8, code);
-    }
-    EXPECT_TRUE(raised);
-    EXPECT_EQ(8, TheErrorState.Code);
-    EXPECT_EQ(0x20000000, lang.LineIndex.Count);
-    lang.LineIndex.Count = lang.LineIndex.Capacity = 0;
+    char temp[MAX_PATH];
+    char self[MAX_PATH];
+    if (!GetTempPathA(sizeof temp, temp) || !GetModuleFileNameA(NULL, self, sizeof self)) return "";
+    const char* name = strrchr(self, '\\');
+    return std::string(temp) + (name ? name + 1 : self) + "-raise.lng";
+}
+
+TEST(LanguageFileRaise, AnIndexThatCannotGrowEndsTheProcessWithCode8)
+{
+    std::string path = RaiseFilePath();
+    ASSERT_NE("", path);
+    EXPECT_EXIT(
+        {
+            WriteFile(path, std::string(kMarkerLine) + StringEntry(kDone, "Fertig") + "\r\n" +
+                                StringEntry(kOther, "Hilfe") + "\r\n");
+            LanguageResources lang;
+            // An index that claims to be as large as an array can be: the next line cannot be added.
+            lang.LineIndex.Count = lang.LineIndex.Capacity = 0x20000000;
+            lang.LoadLanguageFile(path.c_str());
+            fprintf(stderr, "the load returned");
+        },
+        ::testing::ExitedWithCode(8), "^$");
+    // Nothing of the ended process holds the language file.
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
-    EXPECT_NE(INVALID_HANDLE_VALUE, h) << "the language file is still open";
-    CloseHandle(h);
+    EXPECT_NE(INVALID_HANDLE_VALUE, h) << "the child never wrote it, or it is still open";
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    DeleteFileA(path.c_str());
 }
 
 TEST_F(LanguageFileTest, ASecondLoadReplacesTheFirst)

@@ -885,16 +885,20 @@ TEST_F(UninstallTest, WhatIsInUseGoesAtTheNextRestart)
 
 namespace {
 
-bool InView(HKEY root, const char* path, REGSAM view)
+bool InView(const char* path, const char* value, REGSAM view)
 {
     HKEY key;
-    if (RegOpenKeyExA(root, path, 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS) return false;
+    bool present = !value || RegQueryValueExA(key, value, NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
     RegCloseKey(key);
-    return true;
+    return present;
 }
 
 // On 64-bit Windows each build writes its own registry view: the x86_64 build the 64-bit
 // one, the i686 build the 32-bit one (Wow6432Node), as the matching shell extension needs.
+// Only the program's own entries are asked about: a key that the system or other programs
+// keep (the "Approved" key itself), or that both views share (file types and App Paths
+// since Windows 7), may exist in the other view for reasons of its own.
 TEST_F(UninstallTest, EntriesLandInTheViewOfTheBuild)
 {
     // Registry views exist only on the 64-bit NT family.
@@ -904,20 +908,22 @@ TEST_F(UninstallTest, EntriesLandInTheViewOfTheBuild)
     Integrate(folder);
     const REGSAM own = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
     const REGSAM other = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+    const std::string classKey = std::string("Software\\Classes\\CLSID\\") + kShellExtClass;
     const struct {
-        const char* path;
-        bool shared;  // a key that both views share (App Paths, since Windows 7)
+        std::string path;
+        const char* value;  // null: the key itself
+        bool perView;       // kept apart for each view by Windows
     } entries[] = {
-        {"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Bramix archiver", false},
-        {"Software\\Classes\\Bramix\\shell\\open\\command", false},
-        {"Software\\Classes\\Bramix.ZIP\\shellex\\DropHandler", false},
-        {"Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved", false},
-        {"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Bramix.exe", true},
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Bramix archiver", nullptr, true},
+        {classKey, nullptr, true},
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved", kShellExtClass, true},
+        {"Software\\Classes\\Bramix\\shell\\open\\command", nullptr, false},
     };
     for (const auto& e : entries) {
-        EXPECT_TRUE(InView(HKEY_LOCAL_MACHINE, e.path, own)) << e.path;
-        if (!e.shared) {
-            EXPECT_FALSE(InView(HKEY_LOCAL_MACHINE, e.path, other)) << e.path << " also in the other view";
+        const std::string what = e.path + (e.value ? std::string(" value ") + e.value : std::string());
+        EXPECT_TRUE(InView(e.path.c_str(), e.value, own)) << what;
+        if (e.perView) {
+            EXPECT_FALSE(InView(e.path.c_str(), e.value, other)) << what << " also in the other view";
         }
     }
 }

@@ -1,0 +1,28 @@
+/* A tiny program whose imports the checker must judge: built once as it stands (only
+   functions that Windows 95 and NT 4.0 export) and once with each fault switched on. */
+#include <windows.h>
+
+#if defined(PROBE_NEWER)
+/* Vista's; declared here so that the probe builds whatever the headers' target version. */
+__declspec(dllimport) ULONGLONG WINAPI GetTickCount64(void);
+#elif defined(PROBE_ORDINAL)
+/* Bound by the import library of ordinal.def: imported by ordinal, not by name. */
+void OrdinalProbe(void);
+#elif defined(PROBE_UNLISTED)
+/* From a DLL that no export list covers. */
+__declspec(dllimport) DWORD WINAPI timeGetTime(void);
+#endif
+
+int main(void)
+{
+    DWORD ticks = GetTickCount();
+#if defined(PROBE_NEWER)
+    ticks += (DWORD)GetTickCount64();
+#elif defined(PROBE_ORDINAL)
+    OrdinalProbe();
+#elif defined(PROBE_UNLISTED)
+    ticks += timeGetTime();
+#endif
+    if (ticks == 1) MessageBoxA(NULL, "probe", "probe", MB_OK);
+    return 0;
+}
