@@ -236,6 +236,9 @@ int CountOpenHandles()
     return count;
 }
 
+// A CreateProcessA that fails opens no process or thread handle: here the count only
+// catches a handle LaunchProcess itself would open on its failure path. A process or
+// thread handle left open shows in StartsAndWaits.
 TEST(LaunchProcess, MissingProgram)
 {
     int before = CountOpenHandles();
