@@ -1,5 +1,6 @@
-/* A DLL planted under a system DLL's name (riched32.dll) where an attacker could put it:
-   the program folder or the current directory. Loading it leaves "<its path>.loaded". */
+/* A DLL planted under a system DLL's name (riched32.dll, version.dll) where an attacker
+   could put it: the program folder or the current directory. Loading it leaves
+   "<its path>.loaded". */
 #include <windows.h>
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
@@ -15,4 +16,14 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
         }
     }
     return TRUE;
+}
+
+/* An entry for rundll32, so that a test can load the file by its path in a process of
+   its own, to see that the mark works: the loading alone leaves it. */
+__declspec(dllexport) void CALLBACK Mark(HWND window, HINSTANCE instance, LPSTR line, int show)
+{
+    (void)window;
+    (void)instance;
+    (void)line;
+    (void)show;
 }

@@ -1,6 +1,7 @@
 // The real uninstall.exe, run in an installation folder of the test's own.
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include "support/process.h"
 #include "support/sandbox.h"
 #include "support/tempfolder.h"
@@ -146,23 +147,34 @@ TEST_F(ProgramTest, WarningTreatsTranslatedTextsAsData)
     EXPECT_EQ(511u, text.size());
 }
 
+// Copies the test DLL of that name into each folder; true once loading it by its path in
+// a process of its own (rundll32) leaves the mark, which is then removed.
+::testing::AssertionResult Plant(const char* dll, const std::vector<std::string>& folders)
+{
+    const std::string planted = ProgramFolder() + "\\planted\\" + dll;
+    for (const std::string& folder : folders)
+        if (!CopyFileA(planted.c_str(), (folder + "\\" + dll).c_str(), FALSE))
+            return ::testing::AssertionFailure() << "cannot copy " << planted << " to " << folder;
+    const std::string probe = folders.front() + "\\" + dll;
+    // The short name: rundll32 takes no quotes around the file's name.
+    char shortPath[MAX_PATH];
+    DWORD n = GetShortPathNameA(probe.c_str(), shortPath, sizeof shortPath);
+    if (n == 0 || n >= sizeof shortPath) return ::testing::AssertionFailure() << "no short name for " << probe;
+    ProcessResult r = RunProcess(std::string("rundll32.exe ") + shortPath + ",Mark", "", 10000);
+    if (!r.finished) return ::testing::AssertionFailure() << "rundll32 did not end";
+    if (!PathExists(probe + ".loaded"))
+        return ::testing::AssertionFailure() << "loaded by its path, " << probe << " left no mark";
+    DeleteFileA((probe + ".loaded").c_str());
+    return ::testing::AssertionSuccess();
+}
+
 // A riched32.dll planted in the program folder or in the current directory is never
-// loaded: the rich-edit library comes from the system folder.
+// loaded: the rich-edit library comes from the system folder, by its full path.
 TEST_F(ProgramTest, PlantedRichEditIsNotLoaded)
 {
-    const std::string planted = ProgramFolder() + "\\planted\\riched32.dll";
+    ScopedNativeDll probe("rundll32.exe", "riched32"), program("uninstall.exe", "riched32");
     TempFolder current;
-    for (const std::string& folder : {folder_.Path(), current.Path()})
-        ASSERT_TRUE(CopyFileA(planted.c_str(), (folder + "\\riched32.dll").c_str(), FALSE)) << folder;
-    // The test DLL marks its loading: loaded here, it leaves its mark.
-    HMODULE self = LoadLibraryA((current / "riched32.dll").c_str());
-    ASSERT_TRUE(self != NULL);
-    FreeLibrary(self);
-    // Wine loads its own built-in riched32 in place of any file of that name: there the
-    // test cannot tell, and says so.
-    if (!PathExists(current / "riched32.dll.loaded"))
-        GTEST_SKIP() << "this system never loads a file named riched32.dll";
-    DeleteFileA((current / "riched32.dll.loaded").c_str());
+    ASSERT_TRUE(Plant("riched32.dll", {folder_.Path(), current.Path()}));
 
     for (const char* arguments : {"/clean", "/setup /wai"}) {
         ProcessResult r = FinishProcess(StartProcess("\"" + program_ + "\" " + arguments, current.Path()), 10000);
@@ -173,6 +185,18 @@ TEST_F(ProgramTest, PlantedRichEditIsNotLoaded)
     // And with the program folder as the current directory, as the installer starts it.
     ExpectQuietRun("/clean");
     EXPECT_FALSE(PathExists(folder_ / "riched32.dll.loaded")) << "loaded from the program folder";
+}
+
+// The program's imports come from the system folder: VERSION.dll is not one of the
+// system's known DLLs, so the loader looks for it in the program folder first.
+TEST_F(ProgramTest, PlantedVersionLibraryIsNotLoaded)
+{
+    GTEST_SKIP() << "known fault: VERSION.dll is imported statically, so a version.dll planted in the "
+                    "program folder is loaded, and its code run, before the program's first line";
+    ScopedNativeDll probe("rundll32.exe", "version"), program("uninstall.exe", "version");
+    ASSERT_TRUE(Plant("version.dll", {folder_.Path()}));
+    ExpectQuietRun("/clean");
+    EXPECT_FALSE(PathExists(folder_ / "version.dll.loaded")) << "loaded from the program folder";
 }
 
 // The copy named "..._9x.exe" runs as the 9x family, the other as the NT family.

@@ -69,3 +69,26 @@ ScopedWindowsVersion::~ScopedWindowsVersion()
 {
     RegDeleteTreeA(HKEY_CURRENT_USER, key_.c_str());
 }
+
+ScopedNativeDll::ScopedNativeDll(const std::string& exeName, const char* dll)
+    : key_("Software\\Wine\\AppDefaults\\" + exeName + "\\DllOverrides"), dll_(dll)
+{
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key, NULL) ==
+        ERROR_SUCCESS) {
+        static const char order[] = "native,builtin";
+        RegSetValueExA(key, dll, 0, REG_SZ, (const BYTE*)order, sizeof order);
+        RegCloseKey(key);
+    }
+}
+
+ScopedNativeDll::~ScopedNativeDll()
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueA(key, dll_.c_str());
+    DWORD values = 1;
+    RegQueryInfoKeyA(key, NULL, NULL, NULL, NULL, NULL, NULL, &values, NULL, NULL, NULL, NULL);
+    RegCloseKey(key);
+    if (values == 0) RegDeleteKeyA(HKEY_CURRENT_USER, key_.c_str());
+}
