@@ -24,8 +24,12 @@ for arch in i686 x86_64; do
     cmake -S . -B "$build/$arch" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$arch.cmake" >/dev/null
     cmake --build "$build/$arch" -j "$jobs" --target uninstall >/dev/null
 done
-cmake -S tools/bench/win -B "$build/bench/win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64.cmake" >/dev/null
-cmake --build "$build/bench/win" -j "$jobs" >/dev/null
+# The Wine figures are of the main build, i686, where this host runs 32-bit programs.
+export BRAMIX_ARCH=x86_64
+if /usr/lib/wine/wine --version >/dev/null 2>&1; then BRAMIX_ARCH=i686; fi
+export BENCH_ARCH=$BRAMIX_ARCH
+cmake -S tools/bench/win -B "$build/bench/win-$BENCH_ARCH" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$BENCH_ARCH.cmake" >/dev/null
+cmake --build "$build/bench/win-$BENCH_ARCH" -j "$jobs" >/dev/null
 export BENCH_CXX="${CXX:-clang++}"
 CXX="$BENCH_CXX" cmake -S tools/bench/host -B "$build/bench/host" >/dev/null
 cmake --build "$build/bench/host" -j "$jobs" >/dev/null

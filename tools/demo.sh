@@ -28,6 +28,9 @@ elif [ "$arch" = i686 ] && [ "$BRAMIX_RUNS_32BIT" != 1 ]; then
     echo "demo: this host runs no 32-bit programs" >&2; exit 2
 fi
 bin="$BRAMIX_BUILD/$arch/bin"
+# The registry view the programs write, whichever "reg" the Wine loader starts.
+view=/reg:64
+[ "$arch" = i686 ] && view=/reg:32
 uidriver="$bin/uidriver.exe"
 for f in "$bin/uninstall.exe" "$uidriver"; do
     [ -f "$f" ] || { echo "demo: $f is missing; run 'make' first" >&2; exit 2; }
@@ -42,20 +45,20 @@ wine_() { "$WINE" "$@" </dev/null 2>/dev/null; }
 # The data of a registry value ("" for the default value); status 1 when it is missing.
 regval() {
     local key=$1 name=${2:-} out
-    if [ -n "$name" ]; then out=$(wine_ reg query "$key" /v "$name") || return 1
-    else out=$(wine_ reg query "$key" /ve) || return 1; fi
+    if [ -n "$name" ]; then out=$(wine_ reg query "$key" /v "$name" $view) || return 1
+    else out=$(wine_ reg query "$key" /ve $view) || return 1; fi
     # Lines read: four blanks, the name, four blanks, the type, four blanks, the data.
     printf '%s\n' "$out" | tr -d '\r' | awk -F'    ' '$3 ~ /^REG_/ {
         d = $4; for (i = 5; i <= NF; i++) d = d FS $i
         if ($2 == "(Default)" && d == "(value not set)") exit  # how a missing default value reads
         print d; found = 1; exit } END { exit !found }'
 }
-regkey() { wine_ reg query "$1" >/dev/null; }
+regkey() { wine_ reg query "$1" $view >/dev/null; }
 # A key tree as text, for before-and-after comparisons ("" when the key is missing).
 regdump() {
     local file="C:\\bramix-demo-export.reg" unix="$WINEPREFIX/drive_c/bramix-demo-export.reg"
     rm -f "$unix"
-    wine_ reg export "$1" "$file" /y >/dev/null && iconv -f UTF-16 -t UTF-8 "$unix" 2>/dev/null | tr -d '\r'
+    wine_ reg export "$1" "$file" /y $view >/dev/null && iconv -f UTF-16 -t UTF-8 "$unix" 2>/dev/null | tr -d '\r'
     rm -f "$unix"
 }
 winpath() { printf '%s' "$1" | sed "s|^$WINEPREFIX/drive_c|C:|; s|/|\\\\|g"; }

@@ -2,7 +2,9 @@
 """Writes the program's two icons as .ico files.
 
 DELICON: a closed archive box with a red cross (the program as the shell shows it): 16 and
-32 pixels in 16 colours, 256 colours and 32-bit colour, and 48 pixels in 32-bit colour.
+32 pixels in 16 colours, 256 colours and 32-bit colour, and 48 pixels in 256 colours (the
+drawing has no partial transparency, so that looks as a 32-bit one would, at a third of
+its size).
 QYXICON: the archive box with a blue band (the dialogs' icon, shown at 16 and 32 pixels
 only): 16 and 32 pixels in 16 colours, 256 colours and 32-bit colour.
 The 9x family and NT 4.0 draw only the palette images; later systems take the 32-bit ones.
@@ -111,7 +113,7 @@ def main():
     os.makedirs(outdir, exist_ok=True)
     palette_sizes = [(s, bpp) for s in (16, 32) for bpp in (4, 8, 32)]
     write_ico(os.path.join(outdir, 'delicon.ico'),
-              [(box(s, ACCENT, True), bpp) for s, bpp in palette_sizes + [(48, 32)]])
+              [(box(s, ACCENT, True), bpp) for s, bpp in palette_sizes + [(48, 8)]])
     write_ico(os.path.join(outdir, 'qyxicon.ico'), [(box(s, ACCENT, False), bpp) for s, bpp in palette_sizes])
 
 

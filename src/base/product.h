@@ -1,4 +1,5 @@
-// Names of the product that several parts of the program share.
+// Names of the product that several parts of the program share. Also read by the
+// resource compiler: definitions only.
 #pragma once
 
 #define PRODUCT_MAIN_PROGRAM   "Bramix.exe"
@@ -12,3 +13,9 @@
 #define PRODUCT_LANGUAGE_MODULE "qyxlng.dll"
 #define PRODUCT_LANGUAGE_FILE  "uninstall.lng"
 #define PRODUCT_SHELL_EXTENSION "qyxext.dll"
+#define PRODUCT_LIST_FILE      "Uninstall.lst"
+
+// The version resource and the uninstall entry's "DisplayVersion" and "Publisher".
+#define PRODUCT_VERSION_NUMBERS 1,0,0,0
+#define PRODUCT_VERSION_TEXT   "1.0"
+#define PRODUCT_PUBLISHER      "The Bramix developers"

@@ -17,10 +17,13 @@ bool CreateShortcut(const char* target, const char* linkFile, const char* descri
 // The buffer holding path needs one spare byte after its terminator.
 bool DeleteFolderTree(char* path);
 
+// The uninstall's end of the "New" menu entries: "qyxnew.dat" and "zipnew.dat" in the
+// program folder go while they hold exactly the bytes set-up writes there.
+void RemoveTemplateFiles();
+
 void RegisterAppPath();
 void RegisterFileTypes();
+// The system's uninstall entry for the running program; its size estimate is that of the
+// files the installation's list names.
 void RegisterUninstall();
-// Total size in bytes of the files in a folder and its subfolders (linked folders not
-// counted): the uninstall entry's estimate.
-unsigned long long FolderSize(const char* folder);
 void ApplySetup(const SetupOptions* options, char* groupPathOut);

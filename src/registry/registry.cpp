@@ -183,6 +183,55 @@ bool RegKeyPresent(HKEY root, const char* key)
     return true;
 }
 
+bool RegValuePresent(HKEY root, const char* key, const char* name)
+{
+    DWORD size = 0;
+    HKEY handle = OpenRegKeyForRead(root, key);
+    if (!handle) return false;
+    LONG rc = RegQueryValueExA(handle, name, NULL, NULL, NULL, &size);
+    CloseRegKey(handle);
+    return rc == ERROR_SUCCESS;
+}
+
+void DeleteEmptyRegKey(HKEY root, const char* key)
+{
+    HKEY handle = OpenRegKeyForRead(root, key);
+    if (!handle) return;
+    DWORD subkeys = 1, values = 1;
+    bool empty = RegQueryInfoKeyA(handle, NULL, NULL, NULL, &subkeys, NULL, NULL, &values, NULL, NULL, NULL, NULL) ==
+                     ERROR_SUCCESS &&
+                 subkeys == 0 && values == 0;
+    CloseRegKey(handle);
+    if (empty) DeleteRegKey(root, key);
+}
+
+bool CopyRegValues(HKEY fromRoot, const char* from, HKEY toRoot, const char* to)
+{
+    HKEY source = OpenRegKeyForRead(fromRoot, from);
+    if (!source) return false;
+    DWORD count = 0, longestName = 0, largestData = 0;
+    bool ok = RegQueryInfoKeyA(source, NULL, NULL, NULL, NULL, NULL, NULL, &count, &longestName, &largestData, NULL,
+                               NULL) == ERROR_SUCCESS;
+    // Sizes are reported in characters of the stored form: room for double-byte names.
+    DWORD nameCapacity = (longestName + 1) * 2;
+    DWORD dataCapacity = largestData * 2 + 2;
+    HANDLE heap = GetProcessHeap();
+    char* name = ok ? (char*)HeapAlloc(heap, 0, nameCapacity) : NULL;
+    BYTE* data = name ? (BYTE*)HeapAlloc(heap, 0, dataCapacity) : NULL;
+    HKEY target = data ? CreateRegKeyForWrite(toRoot, to) : NULL;
+    ok = target != NULL;
+    for (DWORD index = 0; ok && index < count; ++index) {
+        DWORD nameLength = nameCapacity, size = dataCapacity, type = 0;
+        ok = RegEnumValueA(source, index, name, &nameLength, NULL, &type, data, &size) == ERROR_SUCCESS &&
+             RegSetValueExA(target, name, 0, type, data, size) == ERROR_SUCCESS;
+    }
+    CloseRegKey(target);
+    if (data) HeapFree(heap, 0, data);
+    if (name) HeapFree(heap, 0, name);
+    CloseRegKey(source);
+    return ok;
+}
+
 void DeleteRegTree(HKEY root, const char* key)
 {
     char expanded[kTreePathCapacity];

@@ -30,3 +30,12 @@ void DeleteRegKey(HKEY root, const char* key);
 void DeleteRegTree(HKEY root, const char* key);
 void DeleteRegValue(HKEY root, const char* key, const char* name);
 bool RegKeyPresent(HKEY root, const char* key);
+// True when the value exists, whatever its type, size or content ("" names the default).
+bool RegValuePresent(HKEY root, const char* key, const char* name);
+// Deletes the key only while it holds neither values nor subkeys: whatever is left in it
+// belongs to someone else.
+void DeleteEmptyRegKey(HKEY root, const char* key);
+// Copies every value of one key, with its type and bytes, into another (created when
+// missing; values of the same name are overwritten). False when the source cannot be
+// read or any value fails to copy; nothing is created when the source is missing.
+bool CopyRegValues(HKEY fromRoot, const char* from, HKEY toRoot, const char* to);

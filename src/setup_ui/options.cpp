@@ -52,25 +52,32 @@ const struct {
 
 enum { kTypeNameCapacity = 80 };
 
-void TypeSettingsKey(char* out, size_t capacity, const char* extension)
+} // namespace
+
+bool ExtensionSettingsKey(char* out, size_t capacity, const char* extension)
 {
-    FormatText(out, capacity, "Setup\\%s", extension);
+    if (FormatText(out, capacity, "Setup\\%s", extension)) return true;
+    if (capacity) out[0] = '\0';
+    return false;
 }
 
-} // namespace
+bool IsProductType(const char* text)
+{
+    return EqualTextNoCaseAscii(text, PRODUCT_FILE_TYPE) || EqualTextNoCaseAscii(text, PRODUCT_ZIP_TYPE);
+}
 
 bool IsOwnAssociation(const char* extension)
 {
     char type[kTypeNameCapacity];
     GetRegString(HKEY_CLASSES_ROOT, extension, "", type, "", sizeof type);
-    return EqualTextNoCaseAscii(type, PRODUCT_FILE_TYPE) || EqualTextNoCaseAscii(type, PRODUCT_ZIP_TYPE);
+    return IsProductType(type);
 }
 
 void LoadSetupOptions(SetupOptions* options)
 {
     char key[64];
     for (int i = 0; i < kArchiveTypeCount; ++i) {
-        TypeSettingsKey(key, sizeof key, ArchiveTypes[i].FirstExtension);
+        ExtensionSettingsKey(key, sizeof key, ArchiveTypes[i].FirstExtension);
         options->Flags[i] = GetRegDword(key, "Set", 1) != 0;
     }
     // ISO starts unchecked when another program owns ".iso".
@@ -87,7 +94,7 @@ void SaveSetupOptions(const SetupOptions* options)
     char key[64];
     for (int i = 0; i < kArchiveTypeCount; ++i) {
         if (!ArchiveTypes[i].SetSaved) continue;
-        TypeSettingsKey(key, sizeof key, ArchiveTypes[i].FirstExtension);
+        ExtensionSettingsKey(key, sizeof key, ArchiveTypes[i].FirstExtension);
         SetRegDword(key, "Set", options->Flags[i] ? 1 : 0);
     }
     for (const auto& o : kInterfaceOptions) SetRegDword(o.key, o.name, options->Flags[o.slot] ? 1 : 0);

@@ -30,6 +30,14 @@ bool EscapeBatchText(char* out, size_t capacity, const char* text)
     return true;
 }
 
+bool ScriptFileName(int attempt, char* out, size_t capacity)
+{
+    if (attempt < 0 || attempt >= kScriptNameAttempts) return Fail(out, capacity);
+    bool ok = attempt == 0 ? CopyText(out, capacity, SELF_REMOVAL_SCRIPT_NAME)
+                           : FormatText(out, capacity, "Uninstall_Qyx%d.Bat", attempt);
+    return ok || Fail(out, capacity);
+}
+
 bool IsCmdInterpreter(const char* interpreter)
 {
     return EqualTextNoCaseAscii(NameOfPath(interpreter), "cmd.exe");
@@ -69,9 +77,28 @@ bool ComposeScriptTail(char* out, size_t capacity, const char* programPath, cons
 }
 
 bool ComposeInterpreterCommand(char* out, size_t capacity, bool cmdDialect, const char* interpreter,
-                               const char* scriptPath)
+                               const char* scriptPath, bool alwaysQuote, const char* ownFolder)
 {
-    bool ok = FormatText(out, capacity, cmdDialect ? "%s /d /v:off /c \"%s\"" : "%s /c \"%s\"", interpreter,
-                         scriptPath);
+    bool quote = false;
+    for (const char* p = interpreter; *p; ++p) {
+        if ((unsigned char)*p < 0x20 || *p == '"') return Fail(out, capacity);
+        if (*p == ' ') quote = true;
+    }
+    if (interpreter[0] && alwaysQuote) quote = true;
+    const char* q = quote ? "\"" : "";
+    if (!ownFolder) {
+        bool ok = cmdDialect ? FormatText(out, capacity, "%s%s%s /d /v:off /c \"%s\"", q, interpreter, q, scriptPath)
+                             : FormatText(out, capacity, "%s%s%s /c \"%s\"", q, interpreter, q, scriptPath);
+        return ok || Fail(out, capacity);
+    }
+    // The interpreter reads this line itself: nothing in the name may mean anything to it.
+    if (!cmdDialect || !ownFolder[0]) return Fail(out, capacity);
+    for (const char* p = ownFolder; *p; ++p)
+        if (!((*p >= '0' && *p <= '9') || (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')))
+            return Fail(out, capacity);
+    // The script deletes itself last; some interpreters let go of its file only when the
+    // call returns, and only then can its folder go.
+    bool ok = FormatText(out, capacity, "%s%s%s /d /v:off /c call \"%s\" & cd .. & rd \"%s\"", q, interpreter, q,
+                         scriptPath, ownFolder);
     return ok || Fail(out, capacity);
 }

@@ -15,6 +15,14 @@ enum {
 
 #define SELF_REMOVAL_SCRIPT_NAME "Uninstall_Qyx.Bat"
 
+// How many names the script may try where it cannot have a folder of its own.
+enum { kScriptNameAttempts = 100 };
+
+// The script's file name for the attempt (0 to kScriptNameAttempts - 1) into out: the
+// usual name first, then "Uninstall_Qyx1.Bat" and on. False, leaving out empty, when the
+// attempt is out of range or the name does not fit.
+bool ScriptFileName(int attempt, char* out, size_t capacity);
+
 // Copies text into out with every '%' doubled. False, leaving out empty, if it does not fit
 // or holds a control character (a line break among them) or a double quote.
 bool EscapeBatchText(char* out, size_t capacity, const char* text);
@@ -33,6 +41,11 @@ bool ComposeDeletionBlock(char* out, size_t capacity, const char* programPath, c
 bool ComposeScriptTail(char* out, size_t capacity, const char* programPath, const char* scriptPath);
 
 // The interpreter's command line. With cmd, "/d" keeps an AutoRun command out and "/v:off"
-// a delayed-expansion setting: neither may change what the script does.
+// a delayed-expansion setting: neither may change what the script does. The interpreter
+// is quoted when it holds a blank, or always with alwaysQuote; one that holds a quote or a
+// control character is refused. An empty interpreter stays empty: the line names no
+// program, so nothing starts. With ownFolder (cmd only: the name, letters and digits, of
+// the folder that holds the script and is the interpreter's current directory), the script
+// is called and the folder left and removed once the interpreter has let go of the script.
 bool ComposeInterpreterCommand(char* out, size_t capacity, bool cmdDialect, const char* interpreter,
-                               const char* scriptPath);
+                               const char* scriptPath, bool alwaysQuote = false, const char* ownFolder = nullptr);

@@ -11,6 +11,7 @@ set(BRAMIX_BYTE_SOURCES
   src/lang/langtext.cpp
   src/uninstall/listfile.cpp
   src/uninstall/script_text.cpp
+  src/uninstall/wininit_text.cpp
   tests/host/host_globals.cpp
 )
 set(BRAMIX_BYTE_TESTS
@@ -23,4 +24,5 @@ set(BRAMIX_BYTE_TESTS
   tests/host/bytes_test.cpp
   tests/uninstall/listfile_test.cpp
   tests/uninstall/script_text_test.cpp
+  tests/uninstall/wininit_text_test.cpp
 )

@@ -69,6 +69,23 @@ std::string ExpectedTree(HKEY root, const Entries& entries)
     return tree;
 }
 
+// The whole classes root but the tree of one key.
+std::string AllBut(const std::string& key)
+{
+    std::string dump = DumpKey(HKEY_CLASSES_ROOT, ""), out;
+    const std::string own = "\\" + key;
+    size_t pos = 0;
+    while (pos < dump.size()) {
+        size_t end = dump.find('\n', pos);
+        std::string line = dump.substr(pos, end - pos);
+        pos = end + 1;
+        const bool ofKey = line.compare(0, own.size(), own) == 0 &&
+                           (line.size() == own.size() || line[own.size()] == ' ' || line[own.size()] == '\\');
+        if (!ofKey) out += line + "\n";
+    }
+    return out;
+}
+
 std::string Everything()
 {
     return "HKCR:\n" + DumpKey(HKEY_CLASSES_ROOT, "") + "HKCU:\n" + DumpKey(HKEY_CURRENT_USER, "");
@@ -173,17 +190,36 @@ struct PriorState {
     Entries backup;  // "Setup\<extension>" under the settings key before set-up
     bool foreign;    // another program's: the key comes back byte for byte
     Entries after;   // otherwise, the key after the give-back (empty: no key)
+    Entries elsewhere = {};  // other keys of the classes root before set-up
+    Entries added = {};      // put into the extension key by another program after set-up
 };
 
 std::vector<PriorState> PriorStates(int type)
 {
     const bool ownsShellNew = type == 0 || type == 1;  // a take-over installed a ShellNew entry
     const char* own = type == 1 ? "Bramix.ZIP" : "Bramix";
-    Entries emptied = {S("", "", "")};
-    if (ownsShellNew) emptied.push_back(Key("\\ShellNew"));
+    // Another program's "Data" with the template's very bytes, after set-up: it stays,
+    // unless set-up's own "Data" stood in that place.
+    const Entries data = {{"\\ShellNew", "Data", REG_BINARY, type == 0 ? kQyx : kZip}};
+    const Entries dataAfter = ownsShellNew && !TemplateFiles() ? Entries{} : data;
+    const Entries openWith = {{"\\OpenWithProgids", "Other.Type", REG_NONE, ""}};
     return {
         {"no key", {}, {}, false, {}},
-        {"a key with no values", {Key("")}, {}, false, emptied},
+        {"a key with no values", {Key("")}, {}, true, {}},
+        {"a key with no default value", {S("", "PerceivedType", "compressed")}, {}, true, {}},
+        {"a ShellNew with Data and ItemName, of any types",
+         {S("", "", "WinArc.Zip"), {"\\ShellNew", "Data", REG_BINARY, kZip}, S("\\ShellNew", "ItemName", "@winarc.dll,-7"),
+          {"\\ShellNew", "Flags", REG_DWORD, Dword(4)}, {"\\ShellNew", "Icon", REG_EXPAND_SZ, Sz("%WINARC%\\a.ico")},
+          {"\\ShellNew", "Empty", REG_NONE, ""}},
+         {}, true, {}},
+        {"a ShellNew with FileName and NullFile",
+         {S("", "", "Other.Type"), S("\\ShellNew", "FileName", "C:\\t.arc"), S("\\ShellNew", "NullFile", "")}, {}, true, {}},
+        {"another program's volume keys", {}, {}, false, {}, {S(".q05", "", "Other.Volume"), S(".q45", "", "Other.Volume"),
+          S(".q45", "Content Type", "application/x-other"), S(".q45\\ShellNew", "NullFile", "")}},
+        {"no key, and a subkey added after set-up", {}, {}, false, openWith, {}, openWith},
+        {"no key, and template data added after set-up", {}, {}, false, dataAfter, {}, data},
+        {"no key, and a ShellNew value added after set-up", {}, {}, false, {S("\\ShellNew", "ItemName", "Other")}, {},
+         {S("\\ShellNew", "ItemName", "Other")}},
         {"another program's type",
          {S("", "", "WinArc.Archive"), S("", "Content Type", "application/x-winarc"),
           S("", "PerceivedType", "compressed"), {"\\OpenWithProgids", "WinArc.Archive", REG_NONE, ""},
@@ -215,8 +251,10 @@ TEST_F(Associations, TakeOverAndGiveBackRoundTrip)
             Reset();
             const std::string backupKey = std::string("Software\\Bramix\\Setup\\") + x.extension;
             Apply(HKEY_CLASSES_ROOT, x.extension, state.key);
+            Apply(HKEY_CLASSES_ROOT, "", state.elsewhere);
             Apply(HKEY_CURRENT_USER, backupKey, state.backup);
             const std::string keyBefore = Tree(HKEY_CLASSES_ROOT, x.extension);
+            const std::string othersBefore = AllBut(x.extension);
             const std::string backupBefore = Tree(HKEY_CURRENT_USER, backupKey);
             const bool wasOwn = IsOwnAssociation(x.extension);
 
@@ -231,10 +269,13 @@ TEST_F(Associations, TakeOverAndGiveBackRoundTrip)
             SetAssociations(&takeOver);
             EXPECT_EQ(snapshot, Everything()) << "a second take-over changed something";
 
+            Apply(HKEY_CLASSES_ROOT, x.extension, state.added);
+
             const SetupOptions giveBack = Record({}, true);
             SetAssociations(&giveBack);
             const std::string expected = state.foreign ? keyBefore : ExpectedTree(HKEY_CLASSES_ROOT, state.after);
             EXPECT_EQ(expected, Tree(HKEY_CLASSES_ROOT, x.extension));
+            EXPECT_EQ(othersBefore, AllBut(x.extension)) << "the rest of the classes root changed";
             snapshot = Everything();
             SetAssociations(&giveBack);
             EXPECT_EQ(snapshot, Everything()) << "a second give-back changed something";
@@ -310,21 +351,26 @@ TEST_F(Associations, BackupOfThePreviousOwner)
         Entries key;
         Entries backup;
     } cases[] = {
-        {"no key", {}, {{"", "Exist", REG_DWORD, Dword(0)}, S("", "Type", ""), S("", "Content", ""), S("", "ShellNew", "")}},
+        {"no key", {}, {{"", "Exist", REG_DWORD, Dword(0)}, S("", "Type", ""), S("", "Content", ""), S("", "ShellNew", ""),
+                        {"", "NoDefault", REG_DWORD, Dword(0)}}},
         {"file name",
          {S("", "", "A.Type"), S("", "Content Type", "a/b"), S("\\ShellNew", "FileName", "C:\\t.cab"),
           S("\\ShellNew", "NullFile", "")},
-         {{"", "Exist", REG_DWORD, Dword(1)}, S("", "Type", "A.Type"), S("", "Content", "a/b"), S("", "ShellNew", "C:\\t.cab")}},
+         {{"", "Exist", REG_DWORD, Dword(1)}, S("", "Type", "A.Type"), S("", "Content", "a/b"), S("", "ShellNew", "C:\\t.cab"),
+          {"", "NoDefault", REG_DWORD, Dword(0)}}},
         {"empty file name and NullFile",
          {S("\\ShellNew", "FileName", ""), S("\\ShellNew", "NullFile", "")},
-         {{"", "Exist", REG_DWORD, Dword(1)}, S("", "Type", ""), S("", "Content", ""), S("", "ShellNew", "*")}},
+         {{"", "Exist", REG_DWORD, Dword(1)}, S("", "Type", ""), S("", "Content", ""), S("", "ShellNew", "*"),
+          {"", "NoDefault", REG_DWORD, Dword(1)}}},
         {"NullFile too long for its probe",
          {S("", "", "A.Type"), S("\\ShellNew", "NullFile", "1234567890")},
-         {{"", "Exist", REG_DWORD, Dword(1)}, S("", "Type", "A.Type"), S("", "Content", ""), S("", "ShellNew", "")}},
+         {{"", "Exist", REG_DWORD, Dword(1)}, S("", "Type", "A.Type"), S("", "Content", ""), S("", "ShellNew", ""),
+          {"", "NoDefault", REG_DWORD, Dword(0)}}},
         {"values too long, unterminated or of other types",
          {S("", "", longType), {"", "Content Type", REG_DWORD, Dword(0x00636261)},
           {"\\ShellNew", "FileName", REG_SZ, "C:\\open"}},
-         {{"", "Exist", REG_DWORD, Dword(1)}, S("", "Type", ""), S("", "Content", "abc"), S("", "ShellNew", "C:\\open")}},
+         {{"", "Exist", REG_DWORD, Dword(1)}, S("", "Type", ""), S("", "Content", "abc"), S("", "ShellNew", "C:\\open"),
+          {"", "NoDefault", REG_DWORD, Dword(0)}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -363,15 +409,20 @@ TEST_F(Associations, VolumeExtensionsGoWithTheOwnFormat)
         {{S("", "Type", "BRAMIX")}, nullptr, nullptr},
         {{{"", "Exist", REG_DWORD, Dword(0)}, S("", "Type", "Old.Qyx")}, nullptr, nullptr},
     };
+    // Only the volume keys that are still Bramix's: another program's stays as it is.
     for (const auto& c : cases) {
         Reset();
         WriteString(HKEY_CLASSES_ROOT, ".qyx", "", "Bramix");
         for (int n : {0, 29, 30, 99}) WriteString(HKEY_CLASSES_ROOT, Volume(n), "", "Bramix");
+        WriteString(HKEY_CLASSES_ROOT, Volume(45), "", "Other.Volume");
+        const std::string foreign = Tree(HKEY_CLASSES_ROOT, Volume(45));
         Apply(HKEY_CURRENT_USER, "Software\\Bramix\\Setup\\.qyx", c.backup);
         const SetupOptions none = Record({}, false);
         SetAssociations(&none);
-        EXPECT_EQ(c.type ? 100 : 0, VolumeKeys()) << (c.type ? c.type : "(none)");
-        for (int n = 0; c.type && n < 100; ++n) {
+        EXPECT_EQ(c.type ? 5 : 1, VolumeKeys()) << (c.type ? c.type : "(none)");
+        EXPECT_EQ(foreign, Tree(HKEY_CLASSES_ROOT, Volume(45)));
+        for (int n : {0, 29, 30, 99}) {
+            if (!c.type) continue;
             EXPECT_EQ(c.type, ReadString(HKEY_CLASSES_ROOT, Volume(n), "")) << n;
             EXPECT_EQ(c.content ? c.content : "<missing>", ReadString(HKEY_CLASSES_ROOT, Volume(n), "Content Type")) << n;
         }
@@ -458,6 +509,45 @@ TEST_F(Associations, GiveBackOfShellNewValues)
         SetAssociations(&none);
         EXPECT_EQ("Old.Zip", ReadString(HKEY_CLASSES_ROOT, ".zip", ""));
         EXPECT_EQ(ExpectedTree(HKEY_CLASSES_ROOT, c.after), Tree(HKEY_CLASSES_ROOT, ".zip\\ShellNew"));
+    }
+}
+
+// The uninstall removes the template files while they hold exactly what set-up writes;
+// anything else of those names is the installer's or the user's.
+TEST_F(Associations, TemplateFilesGoOnlyAsSetUpMadeThem)
+{
+    CompleteTemplateSignatures();
+    const std::string qyx = TemplatePath("qyxnew.dat"), zip = TemplatePath("zipnew.dat");
+    const struct {
+        const char* what;
+        std::string qyx, zip;
+        bool gone;
+    } cases[] = {
+        {"the templates", kQyx, kZip, true},
+        {"one byte more", kQyx + std::string(1, '\0'), kZip + "x", false},
+        {"one byte less", kQyx.substr(0, 19), kZip.substr(0, 21), false},
+        {"each other's bytes", kZip, kQyx, false},
+        {"empty", "", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(qyx, c.qyx);
+        WriteFile(zip, c.zip);
+        RemoveTemplateFiles();
+        EXPECT_EQ(c.gone ? "<missing>" : c.qyx, ReadFile(qyx));
+        EXPECT_EQ(c.gone ? "<missing>" : c.zip, ReadFile(zip));
+        RemoveTemplates();
+    }
+    RemoveTemplateFiles();  // nothing there: nothing happens
+    EXPECT_FALSE(PathExists(qyx));
+
+    if (TemplateFiles()) {
+        const SetupOptions own = Record({0, 1}, true);
+        SetAssociations(&own);
+        ASSERT_TRUE(PathExists(qyx) && PathExists(zip));
+        RemoveTemplateFiles();
+        EXPECT_FALSE(PathExists(qyx));
+        EXPECT_FALSE(PathExists(zip));
     }
 }
 

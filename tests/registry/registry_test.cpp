@@ -1,6 +1,8 @@
 // The registry access layer, run on both Windows families inside a registry sandbox.
 #include <string.h>
+#include <algorithm>
 #include <string>
+#include <vector>
 #include "registry/registry.h"
 #include "setup_ui/import_hook.h"
 #include "support/sandbox.h"
@@ -219,6 +221,85 @@ TEST_F(RegistryLayer, RegKeyPresentAnswersWhetherTheKeyOpensForQuery)
     CreateKey(HKEY_CURRENT_USER, "Software\\Bramix\\Setup");
     EXPECT_TRUE(RegKeyPresent(HKEY_CURRENT_USER, "Setup"));
     EXPECT_TRUE(RegKeyPresent(HKEY_CURRENT_USER, ""));
+}
+
+TEST_F(RegistryLayer, RegValuePresentWhateverTheValueHolds)
+{
+    WriteString(HKEY_CLASSES_ROOT, "K", "", "");
+    WriteRaw(HKEY_CLASSES_ROOT, "K", "None", REG_NONE, "", 0);
+    const std::string large(5000, 'x');
+    WriteString(HKEY_CLASSES_ROOT, "K", "Large", large);
+    CreateKey(HKEY_CLASSES_ROOT, "NoDefault");
+    WriteString(HKEY_CURRENT_USER, "Software\\Bramix\\Setup", "Set", "1");
+    const struct {
+        HKEY root;
+        const char* key;
+        const char* name;
+        bool present;
+    } cases[] = {
+        {HKEY_CLASSES_ROOT, "K", "", true},        {HKEY_CLASSES_ROOT, "K", "None", true},
+        {HKEY_CLASSES_ROOT, "K", "Large", true},   {HKEY_CLASSES_ROOT, "K", "Missing", false},
+        {HKEY_CLASSES_ROOT, "NoDefault", "", false}, {HKEY_CLASSES_ROOT, "Missing", "", false},
+        {HKEY_CURRENT_USER, "Setup", "Set", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.present, RegValuePresent(c.root, c.key, c.name)) << c.key << " " << c.name;
+}
+
+// Only a key with nothing in it goes, on both families: a value or a subkey keeps it.
+TEST_F(RegistryLayer, DeleteEmptyRegKeyLeavesAKeyWithContent)
+{
+    CreateKey(HKEY_CLASSES_ROOT, "Empty");
+    WriteString(HKEY_CLASSES_ROOT, "WithDefault", "", "");
+    WriteRaw(HKEY_CLASSES_ROOT, "WithValue", "None", REG_NONE, "", 0);
+    CreateKey(HKEY_CLASSES_ROOT, "WithSubkey\\Child");
+    for (const char* key : {"Empty", "WithDefault", "WithValue", "WithSubkey", "Missing"})
+        DeleteEmptyRegKey(HKEY_CLASSES_ROOT, key);
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "Empty"));
+    EXPECT_EQ("WithDefault\nWithDefault [] type 1 = 00\n", DumpKey(HKEY_CLASSES_ROOT, "WithDefault"));
+    EXPECT_EQ("WithValue\nWithValue [None] type 0 =\n", DumpKey(HKEY_CLASSES_ROOT, "WithValue"));
+    EXPECT_EQ("WithSubkey\nWithSubkey\\Child\n", DumpKey(HKEY_CLASSES_ROOT, "WithSubkey"));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "Missing"));
+}
+
+// Every value with its type and bytes, into a key below the settings key and back.
+TEST_F(RegistryLayer, CopyRegValuesCopiesEveryValueExactly)
+{
+    const std::string large(20000, 'L');
+    const std::string longName(300, 'n');
+    WriteString(HKEY_CLASSES_ROOT, ".zip\\ShellNew", "", "default");
+    WriteRaw(HKEY_CLASSES_ROOT, ".zip\\ShellNew", "Data", REG_BINARY, "PK\x05\x06\0\0", 6);
+    WriteRaw(HKEY_CLASSES_ROOT, ".zip\\ShellNew", "Empty", REG_BINARY, "", 0);
+    WriteRaw(HKEY_CLASSES_ROOT, ".zip\\ShellNew", "None", REG_NONE, "", 0);
+    WriteRaw(HKEY_CLASSES_ROOT, ".zip\\ShellNew", "Expand", REG_EXPAND_SZ, "%TEMP%\\x\0", 10);
+    WriteRaw(HKEY_CLASSES_ROOT, ".zip\\ShellNew", "Multi", REG_MULTI_SZ, "a\0b\0\0", 5);
+    WriteRaw(HKEY_CLASSES_ROOT, ".zip\\ShellNew", "Unterminated", REG_SZ, "abc", 3);
+    WriteDword(HKEY_CLASSES_ROOT, ".zip\\ShellNew", "Flags", 4);
+    WriteString(HKEY_CLASSES_ROOT, ".zip\\ShellNew", "Large", large);
+    WriteString(HKEY_CLASSES_ROOT, ".zip\\ShellNew", longName, "long name");
+    CreateKey(HKEY_CLASSES_ROOT, ".zip\\ShellNew\\Sub");
+    const std::vector<std::string> values = ListTree(HKEY_CLASSES_ROOT, ".zip\\ShellNew", false);
+    ASSERT_EQ(10u, values.size());
+
+    EXPECT_TRUE(CopyRegValues(HKEY_CLASSES_ROOT, ".zip\\ShellNew", HKEY_CURRENT_USER, "Setup\\.zip\\ShellNewKey"));
+    EXPECT_EQ(values, ListTree(HKEY_CURRENT_USER, "Software\\Bramix\\Setup\\.zip\\ShellNewKey"))
+        << "values only, no subkeys";
+
+    // Back over a key that holds other values: those stay, same names are overwritten.
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, ".zip");
+    WriteString(HKEY_CLASSES_ROOT, ".zip\\ShellNew", "Data", "overwritten");
+    WriteString(HKEY_CLASSES_ROOT, ".zip\\ShellNew", "Other", "stays");
+    EXPECT_TRUE(CopyRegValues(HKEY_CURRENT_USER, "Setup\\.zip\\ShellNewKey", HKEY_CLASSES_ROOT, ".zip\\ShellNew"));
+    std::vector<std::string> expected = values;
+    expected.push_back("[Other] = stays");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, ListTree(HKEY_CLASSES_ROOT, ".zip\\ShellNew"));
+
+    // A missing source creates nothing; an empty one an empty key.
+    EXPECT_FALSE(CopyRegValues(HKEY_CLASSES_ROOT, "Missing", HKEY_CURRENT_USER, "Copy"));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\Bramix\\Copy"));
+    CreateKey(HKEY_CLASSES_ROOT, "Empty");
+    EXPECT_TRUE(CopyRegValues(HKEY_CLASSES_ROOT, "Empty", HKEY_CURRENT_USER, "Copy"));
+    EXPECT_EQ("Software\\Bramix\\Copy\n", DumpKey(HKEY_CURRENT_USER, "Software\\Bramix\\Copy"));
 }
 
 TEST_F(RegistryLayer, DeleteRegKeyIsOneDeletionCall)

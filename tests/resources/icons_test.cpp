@@ -92,7 +92,7 @@ TEST_F(Icons, EveryGroupHasPaletteAndTrueColourImagesAt16And32)
 
 TEST_F(Icons, TheShellsIconAlsoComesLarge)
 {
-    EXPECT_EQ(1u, Images("DELICON").count({48, 32}));
+    EXPECT_EQ(1u, Images("DELICON").count({48, 8}));
 }
 
 BOOL CALLBACK NoteFirstName(HMODULE, LPCSTR, LPSTR name, LONG_PTR param)

@@ -103,9 +103,14 @@ TEST(ScriptTextTest, PieceThatDoesNotFitIsRefusedWhole)
     EXPECT_STREQ("", piece);
     EXPECT_TRUE(ComposeScriptFirstLine(piece, kScriptPieceCapacity, true, percents.c_str()));
     EXPECT_EQ(1003u + 10u, strlen(piece));
+    // One long path fits the tail; the program's, which it names twice, does not.
     memset(piece, kPoison, sizeof piece);
-    EXPECT_FALSE(ComposeScriptTail(piece, kScriptPieceCapacity, kProgram, longPath.c_str()) &&
-                 ComposeScriptTail(piece, kScriptPieceCapacity, longPath.c_str(), kScript));
+    EXPECT_TRUE(ComposeScriptTail(piece, kScriptPieceCapacity, kProgram, longPath.c_str()));
+    EXPECT_EQ(kPoison, piece[strlen(piece) + 1]);
+    EXPECT_EQ(kPoison, piece[kScriptPieceCapacity]);
+    memset(piece, kPoison, sizeof piece);
+    EXPECT_FALSE(ComposeScriptTail(piece, kScriptPieceCapacity, longPath.c_str(), kScript));
+    EXPECT_STREQ("", piece);
     EXPECT_EQ(kPoison, piece[kScriptPieceCapacity]);
 }
 
@@ -166,6 +171,83 @@ TEST(ScriptTextTest, RecognisesCmdByItsFileName)
     EXPECT_FALSE(IsCmdInterpreter("C:\\tools\\mycmd.exe"));
     EXPECT_FALSE(IsCmdInterpreter("C:\\cmd.exe\\shell.exe"));
     EXPECT_FALSE(IsCmdInterpreter(""));
+}
+
+TEST(ScriptTextTest, InOwnFolderTheScriptIsCalledAndTheFolderRemovedAfterIt)
+{
+    char command[kScriptCommandCapacity + 8];
+    memset(command, kPoison, sizeof command);
+    ASSERT_TRUE(ComposeInterpreterCommand(command, kScriptCommandCapacity, true, "C:\\windows\\system32\\cmd.exe",
+                                          SELF_REMOVAL_SCRIPT_NAME, true, "Qyx0123ABCD"));
+    EXPECT_STREQ("\"C:\\windows\\system32\\cmd.exe\" /d /v:off /c call \"Uninstall_Qyx.Bat\" & cd .. & rd \"Qyx0123ABCD\"",
+                 command);
+    EXPECT_EQ(kPoison, command[strlen(command) + 1]);
+    // A name the interpreter could read as more than a name, an empty one, or another
+    // interpreter than cmd: refused.
+    for (const char* folder : {"a\"&rd C:\\", "Qyx%OS%", "a b", "a&b", ""}) {
+        SCOPED_TRACE(folder);
+        memset(command, kPoison, sizeof command);
+        EXPECT_FALSE(ComposeInterpreterCommand(command, kScriptCommandCapacity, true, "C:\\cmd.exe",
+                                               SELF_REMOVAL_SCRIPT_NAME, true, folder));
+        EXPECT_STREQ("", command);
+    }
+    EXPECT_FALSE(ComposeInterpreterCommand(command, kScriptCommandCapacity, false, "C:\\COMMAND.COM",
+                                           SELF_REMOVAL_SCRIPT_NAME, false, "Qyx0123ABCD"));
+    // The whole line must fit, the folder's part too.
+    std::string interpreter = "C:\\" + std::string(kScriptCommandCapacity - 60, 'i') + "\\cmd.exe";
+    ASSERT_TRUE(ComposeInterpreterCommand(command, kScriptCommandCapacity, true, interpreter.c_str(),
+                                          SELF_REMOVAL_SCRIPT_NAME, true));
+    memset(command, kPoison, sizeof command);
+    EXPECT_FALSE(ComposeInterpreterCommand(command, kScriptCommandCapacity, true, interpreter.c_str(),
+                                           SELF_REMOVAL_SCRIPT_NAME, true, "Qyx0123ABCD"));
+    EXPECT_STREQ("", command);
+    EXPECT_EQ(kPoison, command[kScriptCommandCapacity]);
+}
+
+TEST(ScriptTextTest, InterpreterIsQuotedWhereItHoldsABlankOrAlways)
+{
+    char command[kScriptCommandCapacity + 8];
+    const struct {
+        bool cmdDialect, alwaysQuote;
+        const char* interpreter;
+        const char* expected;  // null: refused
+    } cases[] = {
+        {true, true, "C:\\windows\\system32\\cmd.exe",
+         "\"C:\\windows\\system32\\cmd.exe\" /d /v:off /c \"Uninstall_Qyx.Bat\""},
+        {true, false, "C:\\t5\\my tools\\cmd.exe", "\"C:\\t5\\my tools\\cmd.exe\" /d /v:off /c \"Uninstall_Qyx.Bat\""},
+        {false, false, "C:\\My Dos\\COMMAND.COM", "\"C:\\My Dos\\COMMAND.COM\" /c \"Uninstall_Qyx.Bat\""},
+        {false, true, "", " /c \"Uninstall_Qyx.Bat\""},
+        {true, false, "C:\\a\" b\\cmd.exe", nullptr},
+        {false, false, "C:\\a\r\nb\\COMMAND.COM", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.interpreter);
+        memset(command, kPoison, sizeof command);
+        bool ok = ComposeInterpreterCommand(command, kScriptCommandCapacity, c.cmdDialect, c.interpreter,
+                                            SELF_REMOVAL_SCRIPT_NAME, c.alwaysQuote);
+        EXPECT_EQ(c.expected != nullptr, ok);
+        EXPECT_STREQ(c.expected ? c.expected : "", command);
+        EXPECT_EQ(kPoison, command[strlen(command) + 1]);
+    }
+}
+
+TEST(ScriptTextTest, ScriptNamesForEachAttempt)
+{
+    char name[32];
+    memset(name, kPoison, sizeof name);
+    ASSERT_TRUE(ScriptFileName(0, name, sizeof name));
+    EXPECT_STREQ(SELF_REMOVAL_SCRIPT_NAME, name);
+    ASSERT_TRUE(ScriptFileName(1, name, sizeof name));
+    EXPECT_STREQ("Uninstall_Qyx1.Bat", name);
+    ASSERT_TRUE(ScriptFileName(kScriptNameAttempts - 1, name, sizeof name));
+    EXPECT_STREQ("Uninstall_Qyx99.Bat", name);
+    EXPECT_FALSE(ScriptFileName(kScriptNameAttempts, name, sizeof name));
+    EXPECT_STREQ("", name);
+    EXPECT_FALSE(ScriptFileName(-1, name, sizeof name));
+    memset(name, kPoison, sizeof name);
+    EXPECT_FALSE(ScriptFileName(12, name, 18));  // "Uninstall_Qyx12.Bat" needs 20 bytes
+    EXPECT_STREQ("", name);
+    EXPECT_EQ(kPoison, name[18]);
 }
 
 } // namespace

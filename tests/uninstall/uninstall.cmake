@@ -1,5 +1,6 @@
 bramix_test(listfile_test SOURCES listfile_test.cpp)
 bramix_test(script_text_test SOURCES script_text_test.cpp)
+bramix_test(wininit_text_test SOURCES wininit_text_test.cpp)
 
 # Test programs: a set-up run on the real registry, started from an installation folder,
 # and a stand-in for the command interpreter (its file name must be "cmd.exe").

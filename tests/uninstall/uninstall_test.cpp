@@ -6,6 +6,7 @@
 #include <shlobj.h>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -461,9 +462,31 @@ protected:
         EXPECT_STREQ("question", IconStyleName(box.icon));
     }
 
+    // Waits until the temporary folder holds exactly what is expected (the script and its
+    // folder gone); false when that does not come about.
+    static bool WaitUntilTempHolds(const std::string& tmp, const std::vector<std::string>& expected)
+    {
+        DWORD start = GetTickCount();
+        while (Files(tmp) != expected) {
+            if (GetTickCount() - start >= 60000) return false;
+            Sleep(50);
+        }
+        return true;
+    }
+
+    static std::string MadeFolder(const std::string& path)
+    {
+        MakeFolder(path);
+        return path;
+    }
+
     ScopedWindowsVersion family_{"uninstall.exe", nullptr};
     ScopedWindowsVersion helperFamily_{"install_helper.exe", nullptr};
     TempFolder temp_;
+    // A temporary folder of each test's own: whatever a run leaves there shows.
+    const std::string tmp_ = MadeFolder(temp_ / "tmp");
+    ScopedEnvironment tmpVariable_{"TMP", tmp_};
+    ScopedEnvironment tempVariable_{"TEMP", tmp_};
 };
 
 // The products files and a list with CRLF and LF line ends, trailing blanks, empty lines,
@@ -759,13 +782,18 @@ TEST_F(UninstallTest, WithoutAnInterpreterTheProgramStays)
     BoxSeen confirmation;
     RunUninstaller(folder, IDYES, &confirmation);
     ExpectConfirmation(confirmation);
+    // The NT family runs the system's own interpreter whatever the environment says.
+    if (IsNtFamily()) {
+        EXPECT_TRUE(WaitUntilGone({folder}));
+        return;
+    }
     Sleep(3000);
     EXPECT_FALSE(PathExists(folder + "\\Bramix.exe"));
     EXPECT_TRUE(PathExists(folder + "\\uninstall.exe"));
     // The script was written, and nothing ran it. With no interpreter named, the 9x family
     // writes for its own one.
     std::string first = "\"" + folder + "\\uninstall.exe\" /wait\r\n";
-    EXPECT_EQ(0u, ReadFile(ScriptPath()).find(IsNtFamily() ? first : "start /wait " + first));
+    EXPECT_EQ(0u, ReadFile(ScriptPath()).find("start /wait " + first));
 }
 
 TEST_F(UninstallTest, ProgramInTheRootOfADrive)
@@ -833,8 +861,14 @@ TEST_F(UninstallTest, OddFolderNamesRemoveExactlyTheirOwnFiles)
         if (odd.decoy) {
             EXPECT_EQ("decoy", ReadFile(temp_ / odd.decoy + "\\uninstall.exe"));
         }
+        // The 9x family runs the user's interpreter, the NT family the system's own; either
+        // starts in the script's folder and names the script without its path.
         std::string line = ReadFile(log);
-        EXPECT_NE(std::string::npos, line.find("cmd.exe /d /v:off /c \"" + ScriptPath() + "\"")) << line;
+        if (IsNtFamily()) {
+            EXPECT_EQ("<missing>", line);
+        } else {
+            EXPECT_NE(std::string::npos, line.find("cmd.exe /d /v:off /c \"" SELF_REMOVAL_SCRIPT_NAME "\"")) << line;
+        }
     }
 }
 
@@ -885,10 +919,13 @@ TEST_F(UninstallTest, WhatIsInUseGoesAtTheNextRestart)
 
 namespace {
 
-bool InView(const char* path, const char* value, REGSAM view)
+// Whether a key (or one of its values) is there, by the path it has in the registry's own
+// layout: the 32-bit view lies under "Wow6432Node", whatever the asking process is.
+bool Present(const std::string& path, const char* value)
 {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+        return false;
     bool present = !value || RegQueryValueExA(key, value, NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
     RegCloseKey(key);
     return present;
@@ -905,27 +942,287 @@ TEST_F(UninstallTest, EntriesLandInTheViewOfTheBuild)
     if (!IsNtFamily()) GTEST_SKIP() << "no registry views on the 9x family";
     std::string folder = temp_ / "Bramix";
     Install(folder, "");
+    // The shell extension's class is registered only for a module that is there.
+    WriteFile(In(folder, "qyxext.dll"), "MZ");
     Integrate(folder);
-    const REGSAM own = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
-    const REGSAM other = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
-    const std::string classKey = std::string("Software\\Classes\\CLSID\\") + kShellExtClass;
+    const bool build64 = sizeof(void*) == 8;
     const struct {
-        std::string path;
-        const char* value;  // null: the key itself
-        bool perView;       // kept apart for each view by Windows
+        std::string view64;  // the entry's path in the 64-bit view
+        std::string view32;  // and in the 32-bit one
+        const char* value;   // null: the key itself
+        bool perView;        // kept apart for each view by Windows
     } entries[] = {
-        {"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Bramix archiver", nullptr, true},
-        {classKey, nullptr, true},
-        {"Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved", kShellExtClass, true},
-        {"Software\\Classes\\Bramix\\shell\\open\\command", nullptr, false},
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Bramix archiver",
+         "Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Bramix archiver", nullptr, true},
+        {std::string("Software\\Classes\\CLSID\\") + kShellExtClass,
+         std::string("Software\\Classes\\Wow6432Node\\CLSID\\") + kShellExtClass, nullptr, true},
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved",
+         "Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved", kShellExtClass,
+         true},
+        {"Software\\Classes\\Bramix\\shell\\open\\command", "Software\\Classes\\Bramix\\shell\\open\\command",
+         nullptr, false},
     };
     for (const auto& e : entries) {
-        const std::string what = e.path + (e.value ? std::string(" value ") + e.value : std::string());
-        EXPECT_TRUE(InView(e.path.c_str(), e.value, own)) << what;
+        const std::string& own = build64 ? e.view64 : e.view32;
+        const std::string& other = build64 ? e.view32 : e.view64;
+        const std::string value = e.value ? std::string(" value ") + e.value : std::string();
+        EXPECT_TRUE(Present(own, e.value)) << own << value;
         if (e.perView) {
-            EXPECT_FALSE(InView(e.path.c_str(), e.value, other)) << what << " also in the other view";
+            EXPECT_FALSE(Present(other, e.value)) << other << value << ": in the other view";
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// ---- The self-removal script cannot be turned against the machine -------------------
+
+TEST_F(UninstallTest, WhatStandsAtTheScriptsNameStaysAsItIs)
+{
+    std::string victim = temp_ / "victim.txt";
+    WriteFile(victim, "victim");
+    for (bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link to a file outside" : "a plain file");
+        std::string tmp = MadeFolder(temp_ / (link ? "tmp-link" : "tmp-file"));
+        std::string planted = tmp + "\\" SELF_REMOVAL_SCRIPT_NAME;
+        std::unique_ptr<UnixLink> unixLink;
+        if (link) {
+            unixLink.reset(new UnixLink(planted, victim));
+            ASSERT_TRUE(unixLink->Made());
+        } else {
+            WriteFile(planted, "planted");
+        }
+        std::string folder = temp_ / (link ? "BramixL" : "BramixF");
+        Install(folder, "data.txt\r\nuninstall.exe\r\n");
+        WriteFile(folder + "\\data.txt", "data");
+        {
+            ScopedEnvironment a("TMP", tmp), b("TEMP", tmp);
+            RunQuietly(folder);
+        }
+        EXPECT_TRUE(WaitUntilGone({folder})) << ::testing::PrintToString(Files(folder));
+        // The script and its folder are gone; what stood there is as it was.
+        std::string stood = std::string(SELF_REMOVAL_SCRIPT_NAME) + " = " + (link ? "victim" : "planted");
+        EXPECT_TRUE(WaitUntilTempHolds(tmp, {stood})) << ::testing::PrintToString(Files(tmp));
+        EXPECT_EQ("victim", ReadFile(victim));
+    }
+}
+
+// The SIDs of an access list's entries that allow anything, in their order.
+std::vector<std::string> AllowedSids(const std::string& path, bool* isProtected, std::vector<DWORD>* masks)
+{
+    std::vector<std::string> out;
+    DWORD descriptor[1024];
+    DWORD needed = 0;
+    if (!GetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, descriptor, sizeof descriptor, &needed)) {
+        ADD_FAILURE() << "no access list for " << path << ": " << GetLastError();
+        return out;
+    }
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    *isProtected = (control & SE_DACL_PROTECTED) != 0;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL acl = NULL;
+    if (!GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted) || !present || !acl) {
+        ADD_FAILURE() << "no access list for " << path;
+        return out;
+    }
+    for (DWORD i = 0; i < acl->AceCount; ++i) {
+        void* ace;
+        if (!GetAce(acl, i, &ace)) continue;
+        ACE_HEADER* header = static_cast<ACE_HEADER*>(ace);
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) {
+            out.push_back("type " + std::to_string(header->AceType));
+            continue;
+        }
+        ACCESS_ALLOWED_ACE* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+        masks->push_back(allowed->Mask);
+        char* text = NULL;
+        typedef BOOL(WINAPI * SidToText)(PSID, LPSTR*);
+        SidToText toText = (SidToText)(void*)GetProcAddress(GetModuleHandleA("advapi32.dll"), "ConvertSidToStringSidA");
+        if (toText && toText(&allowed->SidStart, &text)) {
+            out.push_back(text);
+            LocalFree(text);
+        }
+    }
+    return out;
+}
+
+std::string TokenSid(TOKEN_INFORMATION_CLASS which)
+{
+    HANDLE token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return "";
+    union {
+        TOKEN_OWNER owner;
+        TOKEN_USER user;
+        BYTE bytes[256];
+    } info;
+    DWORD needed = 0;
+    std::string out;
+    char* text = NULL;
+    typedef BOOL(WINAPI * SidToText)(PSID, LPSTR*);
+    SidToText toText = (SidToText)(void*)GetProcAddress(GetModuleHandleA("advapi32.dll"), "ConvertSidToStringSidA");
+    if (GetTokenInformation(token, which, &info, sizeof info, &needed) && toText &&
+        toText(which == TokenOwner ? info.owner.Owner : info.user.User.Sid, &text)) {
+        out = text;
+        LocalFree(text);
+    }
+    CloseHandle(token);
+    return out;
+}
+
+TEST_F(UninstallTest, ScriptsOwnFolderLetsOnlySystemAndTheOwnerChangeIt)
+{
+    if (!IsNtFamily()) GTEST_SKIP() << "no access lists on the 9x family";
+    std::string folder = temp_ / "Bramix";
+    Install(folder, "uninstall.exe\r\n");
+    RunQuietly(folder);
+    // The script waits about two seconds before it deletes anything.
+    std::vector<std::string> made = Files(tmp_);
+    ASSERT_EQ(2u, made.size()) << ::testing::PrintToString(made);
+    std::string name = made[0].substr(0, made[0].size() - 1);
+    ASSERT_EQ(11u, name.size());
+    EXPECT_EQ("Qyx", name.substr(0, 3));
+    EXPECT_EQ(name + "\\" SELF_REMOVAL_SCRIPT_NAME " = ", made[1].substr(0, name.size() + 21));
+    std::string own = tmp_ + "\\" + name;
+    // SYSTEM and the token's owner, and nobody else: nothing taken over from the temporary
+    // folder, whose user may do anything there. (Wine keeps no access lists of its own on
+    // this file system: it shows the file's owner, the token's user, and neither keeps
+    // the mark that the list takes nothing over.)
+    const std::string owner = TokenSid(TokenOwner), user = TokenSid(TokenUser);
+    for (const std::string& path : {own, own + "\\" SELF_REMOVAL_SCRIPT_NAME}) {
+        SCOPED_TRACE(path);
+        bool isProtected = false;
+        std::vector<DWORD> masks;
+        std::vector<std::string> sids = AllowedSids(path, &isProtected, &masks);
+        ASSERT_EQ(2u, sids.size()) << ::testing::PrintToString(sids);
+        EXPECT_EQ("S-1-5-18", sids[0]);
+        EXPECT_TRUE(sids[1] == owner || sids[1] == user) << sids[1];
+        EXPECT_EQ((std::vector<DWORD>{FILE_ALL_ACCESS, FILE_ALL_ACCESS}), masks);
+        if (sids[1] == owner) {
+            EXPECT_TRUE(isProtected);
+        }
+    }
+    EXPECT_TRUE(WaitUntilGone({folder}));
+    EXPECT_TRUE(WaitUntilTempHolds(tmp_, {})) << ::testing::PrintToString(Files(tmp_));
+}
+
+TEST_F(UninstallTest, UsersInterpreterSettingStartsNoOtherProgram)
+{
+    // "C:\t5\my tools\cmd.exe" unquoted would start "C:\t5\my.exe".
+    std::string tools = MadeFolder(temp_ / "t5\\my tools");
+    std::string shim = ProgramFolder() + "\\shim\\cmd.exe";
+    ASSERT_TRUE(CopyFileA(shim.c_str(), (tools + "\\cmd.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(shim.c_str(), (temp_ / "t5\\my.exe").c_str(), FALSE));
+    std::string log = temp_ / "interpreter.log";
+    ScopedEnvironment comspec("COMSPEC", tools + "\\cmd.exe"), shimLog("BRAMIX_SHIM_LOG", log);
+    std::string folder = temp_ / "Bramix";
+    Install(folder, "data.txt\r\nuninstall.exe\r\n");
+    WriteFile(folder + "\\data.txt", "data");
+
+    RunQuietly(folder);
+    EXPECT_TRUE(WaitUntilGone({folder})) << ::testing::PrintToString(Files(folder));
+    EXPECT_TRUE(WaitUntilTempHolds(tmp_, {})) << ::testing::PrintToString(Files(tmp_));
+    // The NT family does not consult COMSPEC; the 9x family quotes it.
+    if (IsNtFamily()) {
+        EXPECT_EQ("<missing>", ReadFile(log));
+    } else {
+        EXPECT_EQ("\"" + tools + "\\cmd.exe\" /d /v:off /c \"" SELF_REMOVAL_SCRIPT_NAME "\"\n", ReadFile(log));
+    }
+}
+
+TEST_F(UninstallTest, AnyTemporaryFolderPathServes)
+{
+    const struct {
+        const char* name;
+        bool ansi1252;
+    } temps[] = {
+        {"t6 with blanks", false}, {"a&b (x)", false}, {"c^d", false},
+        {"e!f!", false},           {"g%OS%h", false},  {"Pezu\xF1" "ero", true},
+    };
+    int n = 0;
+    for (const auto& t : temps) {
+        SCOPED_TRACE(t.name);
+        if (t.ansi1252 && GetACP() != 1252) continue;
+        std::string tmp = MadeFolder(temp_ / t.name);
+        std::string folder = temp_ / ("Bramix" + std::to_string(++n));
+        Install(folder, "data.txt\r\nuninstall.exe\r\n");
+        WriteFile(folder + "\\data.txt", "data");
+        {
+            ScopedEnvironment a("TMP", tmp), b("TEMP", tmp);
+            RunQuietly(folder);
+        }
+        EXPECT_TRUE(WaitUntilGone({folder})) << ::testing::PrintToString(Files(folder));
+        EXPECT_TRUE(WaitUntilTempHolds(tmp, {})) << ::testing::PrintToString(Files(tmp));
+    }
+}
+
+// ---- Deletions left for the next restart -----------------------------------------------
+
+TEST_F(UninstallTest, OtherProgramsRestartOperationsStay)
+{
+    // Far more than one profile section of the 9x family holds, around other sections.
+    std::string before = "[boot]\r\nshell=Explorer.exe\r\n[rename]\r\n";
+    char line[64];
+    for (int i = 0; i < 1500; ++i) {
+        FormatText(line, sizeof line, "NUL=C:\\WINDOWS\\TEMP\\OTHER%04d.TMP\r\n", i);
+        before += line;
+    }
+    const std::string after = "[386Enh]\r\nkey=value\r\n";
+    WriteFile(WininitPath(), before + after);
+    std::string folder = temp_ / "Bramix";
+    Install(folder, "held.txt\r\nuninstall.exe\r\n");
+    std::string held = folder + "\\held.txt";
+    WriteFile(held, "held");
+    HANDLE open = CreateFileA(held.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, open);
+    char shortHeld[MAX_PATH];
+    ASSERT_NE(0u, GetShortPathNameA(held.c_str(), shortHeld, sizeof shortHeld));
+
+    RunQuietly(folder);
+    EXPECT_TRUE(WaitUntilGone({folder + "\\uninstall.exe"}));
+    CloseHandle(open);
+    // The NT family keeps its own list and leaves wininit.ini alone.
+    std::string ours = IsNtFamily() ? "" : "NUL=" + std::string(shortHeld) + "\r\n";
+    EXPECT_EQ(before + ours + after, ReadFile(WininitPath()));
+}
+
+TEST_F(UninstallTest, NothingInUseLeavesNoPendingDeletion)
+{
+    std::string folder = temp_ / "Bramix";
+    Install(folder, "Uninstall.lst\r\ndata.txt\r\nuninstall.exe\r\n");
+    WriteFile(folder + "\\data.txt", "data");
+    RunQuietly(folder);
+    EXPECT_EQ(std::vector<std::string>{}, RestartDeletions());
+    EXPECT_TRUE(WaitUntilGone({folder})) << ::testing::PrintToString(Files(folder));
+}
+
+TEST_F(UninstallTest, ALinkThePassesLeaveIsNotScheduled)
+{
+    MakeFolder(temp_ / "target");
+    WriteFile(temp_ / "target\\kept.txt", "kept");
+    std::string folder = temp_ / "Bramix";
+    Install(folder, "link\r\nheld.txt\r\nuninstall.exe\r\n");
+    UnixLink link(folder + "\\link", temp_ / "target");
+    ASSERT_TRUE(link.Made());
+    std::string held = folder + "\\held.txt";
+    WriteFile(held, "held");
+    HANDLE open = CreateFileA(held.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, open);
+
+    RunQuietly(folder);
+    EXPECT_TRUE(WaitUntilGone({folder + "\\uninstall.exe"}));
+    CloseHandle(open);
+    std::vector<std::string> pending;
+    for (const std::string& p : RestartDeletions()) pending.push_back(LongPath(p));
+    // Where the link is gone already (the system removed it as a link), it is not there to
+    // schedule either.
+    std::vector<std::string> expected = {held};
+    if (IsNtFamily()) expected.push_back(folder);
+    EXPECT_EQ(expected, pending);
+    EXPECT_EQ((std::vector<std::string>{"kept.txt = kept"}), Files(temp_ / "target"));
 }
 
 } // namespace

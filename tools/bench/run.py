@@ -17,6 +17,8 @@ import sys
 import time
 
 ARCHES = ["i686", "x86_64"]
+# The build whose programs run under Wine: i686 where the host runs 32-bit programs.
+BENCH_ARCH = os.environ.get("BENCH_ARCH", "x86_64")
 # The DLLs that come with every Windows the program runs on (msvcrt.dll: since Windows 98
 # and NT 4.0, and with Windows 95's later releases).
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll", "ole32.dll",
@@ -26,7 +28,7 @@ GOAL_STARTUP_RATIO = 1.25
 GOAL_DELETE_RATIO = 2.5
 GOAL_HIT_NS = 1000.0
 GOAL_LOAD_US = 2000.0
-GOAL_SIZE_KIB = 192
+GOAL_SIZE_KIB = 96
 
 TREE_FOLDERS = 1000
 TREE_FILES_PER_FOLDER = 10
@@ -197,8 +199,8 @@ def startup(wine, build, bench_bin, lng, runs):
     unix = wine.unix(folder)
     shutil.rmtree(unix, ignore_errors=True)
     os.makedirs(os.path.join(unix, "lng"))
-    shutil.copy(os.path.join(build, "x86_64", "bin", "uninstall.exe"), unix)
-    shutil.copy(os.path.join(build, "x86_64", "bin", "uninstall.exe"), os.path.join(unix, "lng"))
+    shutil.copy(os.path.join(build, BENCH_ARCH, "bin", "uninstall.exe"), unix)
+    shutil.copy(os.path.join(build, BENCH_ARCH, "bin", "uninstall.exe"), os.path.join(unix, "lng"))
     shutil.copy(lng, os.path.join(unix, "lng", "uninstall.lng"))
     for _, exe, _, _ in STARTUP_PROGRAMS:
         if "\\" not in exe and exe != "uninstall.exe":
@@ -382,8 +384,12 @@ def write_report(path, r):
     for k in ("cpu", "memory", "system", "wine", "cross compiler", "host compiler", "load"):
         add("| %s | %s |" % ({"load": "load average at the start", "cpu": "processor"}.get(k, k), m[k]))
     add("")
-    add("This machine's kernel runs no 32-bit code: the Wine figures are of the x86_64 build; "
-        "the i686 build is measured only in size.")
+    if BENCH_ARCH == "i686":
+        add("The Wine figures are of the i686 build, the main one, and its reference programs, run under "
+            "Wine's WoW64 in a 64-bit prefix; both builds are measured in size.")
+    else:
+        add("This machine's kernel runs no 32-bit code: the Wine figures are of the x86_64 build; "
+            "the i686 build is measured only in size.")
     add("")
 
     goals = []
@@ -642,7 +648,7 @@ def main():
     a = ap.parse_args()
     started = float(os.environ.get("BENCH_STARTED", time.time()))
     bench = os.path.join(a.build, "bench")
-    bench_bin = os.path.join(bench, "win", "bin")
+    bench_bin = os.path.join(bench, "win-" + BENCH_ARCH, "bin")
     lng, texts = os.path.join(bench, "uninstall.lng"), os.path.join(bench, "setupdlg.txt")
     wine = Wine()
     r = {"date": datetime.datetime.now().strftime("%Y-%m-%d %H:%M"), "machine": machine()}

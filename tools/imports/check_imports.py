@@ -21,11 +21,14 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 # For each machine type: the systems its executable must start on. Each system names the
 # folders of its lists (a name passes if one of them lists it), with exceptions by DLL.
-# The x64 runtime also needs a few entries that only 64-bit systems have (win64/): every
-# 64-bit Windows exports them, NT 4.0 could not.
+# The x64 runtime also needs a few KERNEL32 entries that only 64-bit systems have (win64/):
+# every 64-bit Windows exports them, NT 4.0 could not. msvcrt.dll is checked against the x64
+# list alone: the 32-bit one holds i386-only start-up entries (__p__fmode ...) that no x64
+# msvcrt.dll exports, so a union would pass an x64 import that cannot load.
 WIN95 = ("Windows 95", ["win95"], {"msvcrt.dll": ("Windows 98", ["win98"])})
 NT40 = ("Windows NT 4.0", ["nt40"], {})
-WIN64 = ("64-bit Windows (NT 4.0 and x64 entries)", ["nt40", "win64"], {})
+WIN64 = ("64-bit Windows (NT 4.0 and x64 entries)", ["nt40", "win64"],
+         {"msvcrt.dll": ("64-bit Windows (x64 msvcrt)", ["win64"])})
 TARGETS = {
     0x014C: ("i686", [WIN95, NT40]),
     0x8664: ("x86_64", [WIN64]),

@@ -57,6 +57,15 @@ for arch in i686 x86_64; do
         expect "$arch: an import by ordinal is reported" 1 "$work/$arch-ordinal.exe" \
             "KERNEL32.dll!#5: imported by ordinal 5"
     else cat "$work/cc.log"; result "$arch: ordinal probe builds" 0; fi
+    if "$arch-w64-mingw32-dlltool" -d "$here/probes/i386crt.def" -l "$work/$arch-i386crt.a" 2>"$work/cc.log" &&
+       build_probe i386crt -DPROBE_I386_CRT "$work/$arch-i386crt.a"; then
+        if [ $arch = i686 ]; then
+            expect "$arch: msvcrt's i386 start-up entry __p__fmode passes" 0 "$work/$arch-i386crt.exe" "all exported by"
+        else
+            expect "$arch: msvcrt's i386-only __p__fmode is reported for 64-bit Windows" 1 "$work/$arch-i386crt.exe" \
+                "msvcrt.dll!__p__fmode: not exported by 64-bit Windows"
+        fi
+    else cat "$work/cc.log"; result "$arch: i386 start-up entry probe builds" 0; fi
 done
 printf 'MZ' >"$work/broken.exe"
 expect "an unreadable file is an error, not a pass" 2 "$work/broken.exe" "cannot read the import table"

@@ -11,6 +11,10 @@ void OrdinalProbe(void);
 #elif defined(PROBE_UNLISTED)
 /* From a DLL that no export list covers. */
 __declspec(dllimport) DWORD WINAPI timeGetTime(void);
+#elif defined(PROBE_I386_CRT)
+/* Bound by the import library of i386crt.def: msvcrt.dll's i386-only start-up entry, which
+   every 32-bit msvcrt.dll exports and no x64 one does. */
+__declspec(dllimport) int *__cdecl __p__fmode(void);
 #endif
 
 int main(void)
@@ -22,6 +26,8 @@ int main(void)
     OrdinalProbe();
 #elif defined(PROBE_UNLISTED)
     ticks += timeGetTime();
+#elif defined(PROBE_I386_CRT)
+    ticks += (DWORD)*__p__fmode();
 #endif
     if (ticks == 1) MessageBoxA(NULL, "probe", "probe", MB_OK);
     return 0;

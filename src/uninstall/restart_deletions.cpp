@@ -1,0 +1,183 @@
+#include "uninstall/restart_deletions.h"
+#include <stdlib.h>
+#include <string.h>
+#include "base/system.h"
+#include "base/text.h"
+#include "uninstall/listfile.h"
+#include "uninstall/wininit_text.h"
+
+namespace {
+
+const char kWininitName[] = "wininit.ini";
+
+// A file read whole into memory; empty when missing.
+struct WholeFile {
+    char* data = nullptr;
+    size_t length = 0;
+    bool existed = false;
+    ~WholeFile() { free(data); }
+};
+
+// False when the file is there but cannot be read whole.
+bool ReadWholeFile(const char* path, WholeFile& file)
+{
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    file.existed = true;
+    DWORD high = 0;
+    DWORD size = GetFileSize(h, &high);
+    bool ok = size != INVALID_FILE_SIZE && high == 0 && (file.data = (char*)malloc(size ? size : 1)) != nullptr;
+    while (ok && file.length < size) {
+        DWORD got = 0;
+        ok = ReadFile(h, file.data + file.length, size - (DWORD)file.length, &got, NULL) && got > 0;
+        file.length += got;
+    }
+    CloseHandle(h);
+    return ok;
+}
+
+bool WriteNewFile(const char* path, const char* data, size_t length)
+{
+    HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(h, data, (DWORD)length, &written, NULL) && written == length;
+    if (!CloseHandle(h)) ok = false;
+    return ok;
+}
+
+// wininit.ini with addition added to its [rename] section, every line already there kept
+// in its order. The file is replaced only by a complete new one: written beside it first,
+// then moved into its place, and the old one back should that fail.
+void AddToWininit(const char* addition, size_t additionLength)
+{
+    char windows[kPathCapacity];
+    UINT n = GetWindowsDirectoryA(windows, sizeof windows);
+    char ini[kPathCapacity];
+    if (n == 0 || n >= sizeof windows || !AppendBackslash(windows, sizeof windows) ||
+        !JoinPath(ini, sizeof ini, windows, kWininitName))
+        return;
+    WholeFile old;
+    if (!ReadWholeFile(ini, old)) return;
+    size_t capacity = old.length + additionLength + kRenameSectionExtra;
+    char* text = (char*)malloc(capacity);
+    if (!text) return;
+    size_t length = AddToRenameSection(old.data, old.length, addition, additionLength, text, capacity);
+    char fresh[MAX_PATH];
+    char backup[MAX_PATH];
+    bool ok = length > 0 && GetTempFileNameA(windows, "qyx", 0, fresh) != 0;
+    if (ok && !WriteNewFile(fresh, text, length)) {
+        DeleteFileA(fresh);
+        ok = false;
+    }
+    free(text);
+    if (!ok) return;
+    if (old.existed) {
+        if (!GetTempFileNameA(windows, "qyx", 0, backup) || !DeleteFileA(backup) || !MoveFileA(ini, backup)) {
+            DeleteFileA(fresh);
+            return;
+        }
+    }
+    if (!MoveFileA(fresh, ini)) {
+        if (old.existed) MoveFileA(backup, ini);
+        DeleteFileA(fresh);
+        return;
+    }
+    if (old.existed) DeleteFileA(backup);
+}
+
+// Deletion at the next restart. The NT family keeps a list of its own (MoveFileExA); the
+// 9x family's is the "[rename]" section of wininit.ini, where "NUL=" deletes a file by its
+// short name (folders it cannot remove).
+class RestartDeletions {
+public:
+    explicit RestartDeletions(bool ntFamily) : nt_(ntFamily) {}
+    RestartDeletions(const RestartDeletions&) = delete;
+    RestartDeletions& operator=(const RestartDeletions&) = delete;
+    ~RestartDeletions() { free(lines_); }
+
+    void Add(const char* path, bool isFolder)
+    {
+        if (nt_) {
+            MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT);
+            return;
+        }
+        if (isFolder) return;
+        char line[kPathCapacity + 8];
+        char shortPath[kPathCapacity];
+        if (!ShortPathOf(path, shortPath) || !FormatText(line, sizeof line, "NUL=%s\r\n", shortPath)) return;
+        size_t length = TextLength(line);
+        if (used_ + length > capacity_) {
+            size_t wanted = capacity_ * 2 + length + 4096;
+            char* grown = (char*)realloc(lines_, wanted);
+            if (!grown) return;
+            lines_ = grown;
+            capacity_ = wanted;
+        }
+        memcpy(lines_ + used_, line, length);
+        used_ += length;
+    }
+
+    // The 9x family's lines go into wininit.ini together.
+    void Flush()
+    {
+        if (used_) AddToWininit(lines_, used_);
+        used_ = 0;
+    }
+
+private:
+    bool nt_;
+    char* lines_ = nullptr;
+    size_t used_ = 0;
+    size_t capacity_ = 0;
+};
+
+int PathDepth(const char* path)
+{
+    int depth = 0;
+    for (const char* p = path; *p; p = NextChar(p))
+        if (*p == '\\') ++depth;
+    return depth;
+}
+
+} // namespace
+
+// Files first, then folders from the deepest up, then the program folder itself. The
+// running program and the list are off limits: the self-removal script deletes the one in
+// a moment and the uninstall the other, and a deletion still pending at the next restart
+// would hit a program installed there anew.
+void ScheduleLeftovers(FILE* list, DeletionScope& scope)
+{
+    ListReader reader(list);
+    if (!reader.Rewind()) return;
+    RestartDeletions pending(WinNtMajorVersion() != 0);
+    char line[kListLineCapacity];
+    char full[kPathCapacity];
+    DWORD attributes;
+    int deepest = 0;
+    bool stayed = false;
+    scope.NewPass();
+    while (reader.NextEntry(line, sizeof line)) {
+        EntryKind kind = scope.Examine(line, full, &attributes);
+        if (kind == EntryFile && attributes != INVALID_FILE_ATTRIBUTES) {
+            stayed = true;
+            pending.Add(full, false);
+        } else if (kind == EntryFolder) {
+            int depth = PathDepth(full);
+            if (depth > deepest) deepest = depth;
+        }
+    }
+    if (!stayed) return;
+    for (int depth = deepest; depth > 0; --depth) {
+        if (!reader.Rewind()) break;
+        scope.NewPass();
+        while (reader.NextEntry(line, sizeof line))
+            if (scope.Examine(line, full, &attributes) == EntryFolder && PathDepth(full) == depth)
+                pending.Add(full, true);
+    }
+    // The program folder itself, unless it is a drive root.
+    char folder[kPathCapacity];
+    size_t length = TextLength(scope.Folder());
+    if (length > 3 && CopyTextPart(folder, sizeof folder, scope.Folder(), length - 1)) pending.Add(folder, true);
+    pending.Flush();
+}
