@@ -187,12 +187,13 @@ TEST_F(ProgramTest, PlantedRichEditIsNotLoaded)
     EXPECT_FALSE(PathExists(folder_ / "riched32.dll.loaded")) << "loaded from the program folder";
 }
 
-// The program's imports come from the system folder: VERSION.dll is not one of the
-// system's known DLLs, so the loader looks for it in the program folder first.
+// A version.dll planted in the program folder is never loaded: were the program to import
+// it (it is no known DLL of the system), the loader would look there first.
 TEST_F(ProgramTest, PlantedVersionLibraryIsNotLoaded)
 {
-    GTEST_SKIP() << "known fault: VERSION.dll is imported statically, so a version.dll planted in the "
-                    "program folder is loaded, and its code run, before the program's first line";
+    if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version"))
+        GTEST_SKIP() << "Wine's own user32.dll imports version.dll: once Wine prefers a file to its "
+                        "built-in library, the one in the program folder is loaded whatever the program imports";
     ScopedNativeDll probe("rundll32.exe", "version"), program("uninstall.exe", "version");
     ASSERT_TRUE(Plant("version.dll", {folder_.Path()}));
     ExpectQuietRun("/clean");
