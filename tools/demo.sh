@@ -275,7 +275,8 @@ if [ ${#left[@]} -eq 0 ]; then
     say "The file types, the extensions Bramix had, the shell extension, App Paths, the uninstall entry"
     say "and the settings key are all gone"
 else
-    fail "still registered: ${left[*]}"
+    fail "still registered:"
+    for k in "${left[@]}"; do say "  $k"; done
 fi
 say "\".zip\" -> $(regval 'HKCR\.zip') (Content Type $(regval 'HKCR\.zip' 'Content Type'), new file $(regval 'HKCR\.zip\ShellNew' FileName))"
 say "\".iso\" -> $(regval 'HKCR\.iso')"
@@ -290,7 +291,10 @@ for k in '*\shellex\ContextMenuHandlers' 'Folder\shellex\ContextMenuHandlers' 'F
     if v=$(regval "HKCR\\$k\\Bramix") && [ -n "$v" ]; then fail "HKCR\\$k\\Bramix still names $v"
     elif regkey "HKCR\\$k\\Bramix"; then empty+=("$k\\Bramix"); fi
 done
-[ ${#empty[@]} -eq 0 ] || say "Left by design, without a value (the shell ignores them): ${empty[*]}"
+if [ ${#empty[@]} -gt 0 ]; then
+    say "Left by design, without a value (the shell ignores them):"
+    for k in "${empty[@]}"; do say "  HKCR\\$k"; done
+fi
 
 if [ "$failures" -eq 0 ]; then step "Demo complete: installed, registered, uninstalled, earlier owners restored"
 else step "Demo finished with $failures failure(s)"; fi

@@ -46,6 +46,14 @@ bool JoinPath(char* out, size_t capacity, const char* folder, const char* name)
     return false;
 }
 
+bool ReplaceNameOfPath(char* path, size_t capacity, const char* name)
+{
+    char* namePart = NameOfPath(path);
+    if (CopyText(namePart, capacity - (size_t)(namePart - path), name)) return true;
+    if (capacity) path[0] = '\0';
+    return false;
+}
+
 char* TrimTrailingBlanks(char* text)
 {
     size_t len = 0;

@@ -33,6 +33,10 @@ bool AppendBackslash(char* path, size_t capacity = kPathCapacity);
 // leaving out empty, when the result would not fit: a cut path names another file.
 bool JoinPath(char* out, size_t capacity, const char* folder, const char* name);
 
+// Replaces the name part of path (NameOfPath) with name; capacity is the size of path's
+// buffer. Returns false, leaving path empty, when the result would not fit.
+bool ReplaceNameOfPath(char* path, size_t capacity, const char* name);
+
 // Overwrites trailing tabs, line feeds, carriage returns and spaces with NUL.
 char* TrimTrailingBlanks(char* text);
 

@@ -52,13 +52,7 @@ bool ShortPathOf(const char* path, char* out)
 
 bool ModuleSiblingPath(const char* name, char* out)
 {
-    if (!ProgramPath(out)) return false;
-    char* namePart = NameOfPath(out);
-    if (!CopyText(namePart, kPathCapacity - (size_t)(namePart - out), name)) {
-        out[0] = '\0';
-        return false;
-    }
-    return true;
+    return ProgramPath(out) && ReplaceNameOfPath(out, kPathCapacity, name);
 }
 
 bool LaunchProcess(char* commandLine, const char* workingFolder, DWORD waitMs)

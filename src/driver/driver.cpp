@@ -39,14 +39,15 @@ HMODULE LoadRichEdit()
 
 void ShowWarning()
 {
+    // A cut path would name another file: the message then names none.
     char path[kPathCapacity];
-    DWORD n = GetModuleFileNameA(NULL, path, sizeof path);
-    if (n >= sizeof path) n = 0;
-    path[n] = '\0';
+    ProgramPath(path);
     char message[512];
     ComposeWarningMessage(message, sizeof message, path);
     MessageBoxA(NULL, message, GetString(IDS_UNINSTALL_CAPTION), MB_SETFOREGROUND | MB_ICONINFORMATION);
 }
+
+} // namespace
 
 void RunSetup()
 {
@@ -64,8 +65,6 @@ void RunSetup()
     ShellExecuteA(NULL, "open", ProgramGroupFolder, NULL, systemFolder[0] ? systemFolder : NULL, SW_SHOWNORMAL);
 }
 
-} // namespace
-
 void ComposeWarningMessage(char* message, size_t capacity, const char* programPath)
 {
     // Both texts may come from a translation: they are data, never formats.
@@ -75,16 +74,36 @@ void ComposeWarningMessage(char* message, size_t capacity, const char* programPa
     InsertArgument(message + used, capacity - used, GetString(IDS_DELETE_MANUALLY), programPath);
 }
 
-int RunProgram(HINSTANCE instance, const char* commandTail)
+HMODULE StartUp(HINSTANCE instance, const char* languageFolder)
 {
     RestrictDllSearch();
-    TheExtResource.Load(instance, nullptr);
-    TheLanguage.LoadLanguageFile(PRODUCT_LANGUAGE_FILE);
+    // Given a folder, the module's name takes the place of the file's in the path.
+    char path[kPathCapacity];
+    const char* fileName = PRODUCT_LANGUAGE_FILE;
+    const char* modulePath = nullptr;
+    if (languageFolder && JoinPath(path, sizeof path, languageFolder, PRODUCT_LANGUAGE_FILE))
+        fileName = modulePath = path;
+    TheExtResource.Load(instance, modulePath);
+    TheLanguage.LoadLanguageFile(fileName);
     OleInitialize(NULL);
     HMODULE richEdit = LoadRichEdit();
     DialogIcon = LoadIconA(ResourceModule, "QYXICON");
     HeadingFont = CreateFontA(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0,
                               "MS Sans Serif");
+    return richEdit;
+}
+
+void ShutDown(HMODULE richEdit)
+{
+    if (richEdit) FreeLibrary(richEdit);
+    OleUninitialize();
+    DeleteObject(HeadingFont);
+    HeadingFont = NULL;
+}
+
+int RunProgram(HINSTANCE instance, const char* commandTail)
+{
+    HMODULE richEdit = StartUp(instance, nullptr);
 
     int exitCode = 0;
     switch (ParseSwitch(commandTail, &SilentMode)) {
@@ -100,8 +119,6 @@ int RunProgram(HINSTANCE instance, const char* commandTail)
     case SwitchNothing: break;
     }
 
-    if (richEdit) FreeLibrary(richEdit);
-    OleUninitialize();
-    DeleteObject(HeadingFont);
+    ShutDown(richEdit);
     return exitCode;
 }

@@ -15,10 +15,21 @@ namespace {
 const char kLinkName[] = "Bramix.lnk";
 const char kGroupName[] = "Bramix";
 const char kDescription[] = "Bramix";
-enum { kLinkPathCapacity = 260, kGroupEntryCount = 3 };
+enum { kLinkPathCapacity = 260 };
 
-// The group's targets in the program folder; the link names come with the language.
-const char* const kGroupTargets[kGroupEntryCount] = {PRODUCT_MAIN_PROGRAM, "Bramix.hlp", "Qyx.txt"};
+// The group's links, in the order they are made: each target in the program folder
+// and the link's name, fixed or (for the help file and the manual) in the language of
+// the run.
+const struct GroupEntry {
+    const char* target;
+    const char* fixedName;  // null: the name is the string nameId
+    UINT nameId;
+} kGroupEntries[] = {
+    {PRODUCT_MAIN_PROGRAM, "Bramix", 0},
+    {"Bramix.hlp", nullptr, IDS_HELP_LINK},
+    {"Qyx.txt", nullptr, IDS_MANUAL_LINK},
+};
+enum { kGroupEntryCount = sizeof kGroupEntries / sizeof kGroupEntries[0] };
 
 // The path of a special folder into out (kPathCapacity bytes); false when the shell
 // does not know it, in which case the step that needs it is skipped.
@@ -34,12 +45,15 @@ bool SpecialFolderPath(IMalloc* allocator, int csidl, char* out)
     return found && out[0];
 }
 
-// folder + '\' + name (+ extension); false when it does not fit, so that no cut path
-// is ever created or deleted.
-bool JoinPath(char* out, const char* folder, const char* name, const char* extension)
+// folder + '\' + name + extension into out (kPathCapacity bytes); false when it does
+// not fit, so that no cut path is ever created or deleted.
+bool FileInFolder(char* out, const char* folder, const char* name, const char* extension)
 {
-    return CopyText(out, kPathCapacity, folder) && AppendBackslash(out, kPathCapacity) &&
-           AppendText(out, kPathCapacity, name) && (!extension || AppendText(out, kPathCapacity, extension));
+    char fileName[kPathCapacity];
+    char folderPath[kPathCapacity];
+    return CopyText(fileName, sizeof fileName, name) && AppendText(fileName, sizeof fileName, extension) &&
+           CopyText(folderPath, sizeof folderPath, folder) && AppendBackslash(folderPath, sizeof folderPath) &&
+           JoinPath(out, kPathCapacity, folderPath, fileName);
 }
 
 void SetSingleLink(IMalloc* allocator, int csidl, bool wanted, const char* programPath)
@@ -47,7 +61,7 @@ void SetSingleLink(IMalloc* allocator, int csidl, bool wanted, const char* progr
     char folder[kPathCapacity];
     char linkPath[kPathCapacity];
     if (!SpecialFolderPath(allocator, csidl, folder)) return;
-    if (!JoinPath(linkPath, folder, kLinkName, nullptr)) return;
+    if (!FileInFolder(linkPath, folder, kLinkName, "")) return;
     if (wanted) {
         if (programPath[0]) CreateShortcut(programPath, linkPath, kDescription, nullptr, nullptr);
     } else {
@@ -55,8 +69,9 @@ void SetSingleLink(IMalloc* allocator, int csidl, bool wanted, const char* progr
     }
 }
 
-// groupPath has room for kPathCapacity bytes plus the spare byte DeleteFolderTree needs.
-void SetGroup(char* groupPath, bool wanted, const char* programPath, const char* const* linkNames)
+// groupPath has room for kPathCapacity bytes plus the spare byte DeleteFolderTree needs;
+// linkNames holds the name of each entry of kGroupEntries.
+void SetGroup(char* groupPath, bool wanted, const char* programPath, const char (*linkNames)[kStringCapacity])
 {
     if (!wanted) {
         DeleteFolderTree(groupPath);
@@ -65,15 +80,16 @@ void SetGroup(char* groupPath, bool wanted, const char* programPath, const char*
     CreateDirectoryA(groupPath, NULL);
     if (!programPath[0]) return;
     for (int i = 0; i < kGroupEntryCount; ++i) {
-        if (!kGroupTargets[i][0]) continue;
+        const char* target = kGroupEntries[i].target;
+        if (!target[0]) continue;
         // A link name comes from a translation: it must not lead out of the group.
         if (!IsPlainFileName(linkNames[i])) continue;
         char linkPath[kPathCapacity];
         char targetPath[kPathCapacity];
-        if (!JoinPath(linkPath, groupPath, linkNames[i], ".lnk")) continue;
-        CopyText(targetPath, sizeof targetPath, programPath);
-        char* name = NameOfPath(targetPath);
-        if (!CopyText(name, sizeof targetPath - (size_t)(name - targetPath), kGroupTargets[i])) continue;
+        if (!FileInFolder(linkPath, groupPath, linkNames[i], ".lnk")) continue;
+        if (!CopyText(targetPath, sizeof targetPath, programPath) ||
+            !ReplaceNameOfPath(targetPath, sizeof targetPath, target))
+            continue;
         CreateShortcut(targetPath, linkPath, kDescription, nullptr, nullptr);
     }
 }
@@ -93,22 +109,22 @@ void SetShortcuts(const SetupOptions* options, char* groupPathOut)
 
     // Copied: GetString's results last only for a few further calls.
     char linkNames[kGroupEntryCount][kStringCapacity];
-    CopyText(linkNames[0], kStringCapacity, "Bramix");
-    CopyText(linkNames[1], kStringCapacity, GetString(IDS_HELP_LINK));
-    CopyText(linkNames[2], kStringCapacity, GetString(IDS_MANUAL_LINK));
-    const char* const names[kGroupEntryCount] = {linkNames[0], linkNames[1], linkNames[2]};
+    for (int i = 0; i < kGroupEntryCount; ++i) {
+        const GroupEntry& entry = kGroupEntries[i];
+        CopyText(linkNames[i], kStringCapacity, entry.fixedName ? entry.fixedName : GetString(entry.nameId));
+    }
 
     const bool groupWanted = options->Flags[kOptionProgramGroup] != 0;
     char folder[kPathCapacity];
     char groupPath[kPathCapacity + 1];
-    if (SpecialFolderPath(allocator, CSIDL_PROGRAMS, folder) && JoinPath(groupPath, folder, kGroupName, nullptr)) {
+    if (SpecialFolderPath(allocator, CSIDL_PROGRAMS, folder) && FileInFolder(groupPath, folder, kGroupName, "")) {
         if (groupWanted && groupPathOut) CopyText(groupPathOut, kPathCapacity, groupPath);
-        SetGroup(groupPath, groupWanted, programPath, names);
+        SetGroup(groupPath, groupWanted, programPath, linkNames);
     }
     // The 9x family has no programs folder shared by all users.
     if (WinNtMajorVersion() != 0 && SpecialFolderPath(allocator, CSIDL_COMMON_PROGRAMS, folder) &&
-        JoinPath(groupPath, folder, kGroupName, nullptr))
-        SetGroup(groupPath, groupWanted, programPath, names);
+        FileInFolder(groupPath, folder, kGroupName, ""))
+        SetGroup(groupPath, groupWanted, programPath, linkNames);
 
     if (allocator) allocator->Release();
 }

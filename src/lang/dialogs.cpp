@@ -4,14 +4,13 @@
 #include "lang/dialogs.h"
 #include <prsht.h>
 #include "base/path.h"
+#include "base/product.h"
 #include "base/system.h"
 #include "lang/dialogscale.h"
 #include "lang/langtext.h"
 #include "lang/language.h"
 
 namespace {
-
-const char kHelpFile[] = "bramix.hlp";
 
 enum {
     kScaleTextCapacity = 512,
@@ -21,7 +20,7 @@ enum {
 void OpenHelp(HWND dialog, int helpContext)
 {
     // The result is of no use here: the help viewer reports a missing file itself.
-    WinHelpA(dialog, kHelpFile, HELP_CONTEXT, (ULONG_PTR)(DWORD)helpContext);
+    WinHelpA(dialog, PRODUCT_HELP_FILE, HELP_CONTEXT, (ULONG_PTR)(DWORD)helpContext);
 }
 
 // Replaces a window's text by its translation in the dialog's context. A text longer

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include "base/file.h"
 #include "base/path.h"
+#include "base/system.h"
 #include "base/text.h"
 #include "lang/langtext.h"
 #include "lang/resources.h"
@@ -24,14 +25,7 @@ bool HasBackslash(const char* name)
 bool LanguageFilePath(const char* name, char* path)
 {
     if (HasBackslash(name)) return CopyText(path, kPathCapacity, name);
-    DWORD n = GetModuleFileNameA(NULL, path, kPathCapacity);
-    if (n == 0 || n >= kPathCapacity) return false;  // cut by the system
-    path[n] = '\0';
-    char* afterBackslash = nullptr;
-    for (char* p = path; *p; p = NextChar(p))
-        if (*p == '\\') afterBackslash = p + 1;
-    if (!afterBackslash) return false;
-    return CopyText(afterBackslash, kPathCapacity - (size_t)(afterBackslash - path), name);
+    return ModuleSiblingPath(name, path);
 }
 
 } // namespace

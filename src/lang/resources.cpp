@@ -1,6 +1,7 @@
 #include "lang/resources.h"
 #include "base/path.h"
 #include "base/product.h"
+#include "base/system.h"
 #include "base/text.h"
 #include "lang/language.h"
 
@@ -14,20 +15,12 @@ ExtResource::~ExtResource() { Unload(); }
 void ExtResource::Load(HMODULE programModule, const char* path)
 {
     Unload();
+    // The language module lies in the folder of the given path, or in the program folder.
     char modulePath[kPathCapacity];
-    bool ok;
-    if (path) {
-        ok = CopyText(modulePath, sizeof modulePath, path);
-    } else {
-        DWORD n = GetModuleFileNameA(NULL, modulePath, sizeof modulePath);
-        ok = n > 0 && n < sizeof modulePath;
-    }
-    HMODULE module = NULL;
-    if (ok) {
-        char* name = NameOfPath(modulePath);
-        if (CopyText(name, sizeof modulePath - (size_t)(name - modulePath), PRODUCT_LANGUAGE_MODULE))
-            module = LoadLibraryA(modulePath);
-    }
+    bool ok = path ? CopyText(modulePath, sizeof modulePath, path) &&
+                         ReplaceNameOfPath(modulePath, sizeof modulePath, PRODUCT_LANGUAGE_MODULE)
+                   : ModuleSiblingPath(PRODUCT_LANGUAGE_MODULE, modulePath);
+    HMODULE module = ok ? LoadLibraryA(modulePath) : NULL;
     if (module) {
         ResourceModule = module;
         Loaded = true;

@@ -20,19 +20,19 @@ struct SetupOptions {
     unsigned char Flags[kOptionCount];
 };
 
+// Type i has the set-up dialog's check box IDC_SETUP_TYPE_FIRST + i; its label lives in
+// the dialog template.
 struct ArchiveType {
-    int CheckBoxId;
-    const char* Label;
     const char* Extensions;      // ".lzh.lha": each extension with its dot
     const char* FirstExtension;  // names the settings key of "Set"
     bool SetSaved;
 };
 extern const ArchiveType ArchiveTypes[kArchiveTypeCount];
 
+// The check box ControlId of "CONTEXTITEMS" (labelled in the template) and its value.
 struct ContextMenuItem {
     int ControlId;
     const char* ValueName;
-    const char* Label;
 };
 extern const ContextMenuItem ContextMenuItems[kContextMenuItemCount];
 // Each item is a REG_DWORD under this settings key, 1 shown and 0 hidden.

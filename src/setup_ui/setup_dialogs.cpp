@@ -13,7 +13,6 @@ namespace {
 
 const char kSetupDialogName[] = "SETUPDLG";
 const char kContextItemsDialogName[] = "CONTEXTITEMS";
-const char kMenuItemsKey[] = "Setup\\MenuItems";
 enum { kSetupHelpContext = 268, kContextItemsHelpContext = 310 };
 
 void InitSetupDialog(HWND dialog)
@@ -44,7 +43,7 @@ void InitContextItems(HWND dialog)
 {
     for (const ContextMenuItem& item : ContextMenuItems) {
         // Any non-zero value is "shown", like every other stored choice.
-        bool shown = GetRegDword(kMenuItemsKey, item.ValueName, 1) != 0;
+        bool shown = GetRegDword(ContextMenuItemsKey, item.ValueName, kContextMenuItemDefault) != 0;
         CheckDlgButton(dialog, item.ControlId, shown ? BST_CHECKED : BST_UNCHECKED);
     }
 }
@@ -52,7 +51,7 @@ void InitContextItems(HWND dialog)
 void SaveContextItems(HWND dialog)
 {
     for (const ContextMenuItem& item : ContextMenuItems)
-        SetRegDword(kMenuItemsKey, item.ValueName,
+        SetRegDword(ContextMenuItemsKey, item.ValueName,
                     IsDlgButtonChecked(dialog, item.ControlId) != BST_UNCHECKED ? 1 : 0);
 }
 

@@ -343,4 +343,10 @@ TEST(FileStreamDevice, PipesAreStreamsFilesAreNot)
     EXPECT_FALSE(file.IsStreamDevice());
 }
 
+// The copy named "..._9x.exe" runs as the 9x family, the other as the NT family.
+TEST(TestFamily, FollowsTheCopysName)
+{
+    EXPECT_EQ(!IsNineXCopy(), IsNtFamily());
+}
+
 } // namespace

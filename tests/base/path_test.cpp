@@ -224,18 +224,28 @@ TEST(ShortPathOf, SameForEveryNameOfAFile)
     EXPECT_STREQ("", viaShort);
 }
 
+// The process's open handles, counted by probing each handle value: the system's own
+// count is not kept everywhere (Wine reports 0 before and after).
+int CountOpenHandles()
+{
+    int count = 0;
+    for (ULONG_PTR value = 4; value < 0x10000; value += 4) {
+        DWORD flags;
+        if (GetHandleInformation((HANDLE)value, &flags)) ++count;
+    }
+    return count;
+}
+
+// A CreateProcessA that fails opens no process or thread handle: here the count only
+// catches a handle LaunchProcess itself would open on its failure path. A process or
+// thread handle left open shows in StartsAndWaits.
 TEST(LaunchProcess, MissingProgram)
 {
-    typedef BOOL(WINAPI * CountFn)(HANDLE, PDWORD);
-    CountFn count = (CountFn)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetProcessHandleCount");
-    DWORD before = 0, after = 0;
-    if (count) count(GetCurrentProcess(), &before);
+    int before = CountOpenHandles();
+    ASSERT_GT(before, 0) << "the probe sees no handle at all";
     char line[] = "C:\\no\\such\\program.exe";
     EXPECT_FALSE(LaunchProcess(line, NULL, 0));
-    if (count) {
-        count(GetCurrentProcess(), &after);
-        EXPECT_EQ(before, after) << "a handle was left open";
-    }
+    EXPECT_EQ(before, CountOpenHandles()) << "a handle was left open";
 }
 
 TEST(LaunchProcess, StartsAndWaits)
@@ -245,8 +255,16 @@ TEST(LaunchProcess, StartsAndWaits)
     std::string command = "cmd.exe /c echo started> \"" + (folder / "mark.txt") + "\"";
     ASSERT_LT(command.size(), sizeof line);
     strcpy(line, command.c_str());
+    int before = CountOpenHandles();
     EXPECT_TRUE(LaunchProcess(line, folder.Path().c_str(), 10000));
     EXPECT_EQ("started\r\n", ReadFile(folder / "mark.txt"));
+    EXPECT_EQ(before, CountOpenHandles()) << "the process or thread handle was left open";
+}
+
+// The copy named "..._9x.exe" runs as the 9x family, the other as the NT family.
+TEST(TestFamily, FollowsTheCopysName)
+{
+    EXPECT_EQ(!IsNineXCopy(), IsNtFamily());
 }
 
 // Under code page 932 the table built at start-up is a double-byte one.

@@ -1,7 +1,9 @@
 // The real uninstall.exe, run in an installation folder of the test's own.
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include "support/process.h"
+#include "support/sandbox.h"
 #include "support/tempfolder.h"
 #include "support/uidriver.h"
 #include "uninstall/uninstall.h"
@@ -143,6 +145,65 @@ TEST_F(ProgramTest, WarningTreatsTranslatedTextsAsData)
     std::string second = text.substr(text.find('\n') + 1);
     EXPECT_EQ(0u, second.find(program_ + " %s %n %d 0123")) << second;
     EXPECT_EQ(511u, text.size());
+}
+
+// Copies the test DLL of that name into each folder; true once loading it by its path in
+// a process of its own (rundll32) leaves the mark, which is then removed.
+::testing::AssertionResult Plant(const char* dll, const std::vector<std::string>& folders)
+{
+    const std::string planted = ProgramFolder() + "\\planted\\" + dll;
+    for (const std::string& folder : folders)
+        if (!CopyFileA(planted.c_str(), (folder + "\\" + dll).c_str(), FALSE))
+            return ::testing::AssertionFailure() << "cannot copy " << planted << " to " << folder;
+    const std::string probe = folders.front() + "\\" + dll;
+    // The short name: rundll32 takes no quotes around the file's name.
+    char shortPath[MAX_PATH];
+    DWORD n = GetShortPathNameA(probe.c_str(), shortPath, sizeof shortPath);
+    if (n == 0 || n >= sizeof shortPath) return ::testing::AssertionFailure() << "no short name for " << probe;
+    ProcessResult r = RunProcess(std::string("rundll32.exe ") + shortPath + ",Mark", "", 10000);
+    if (!r.finished) return ::testing::AssertionFailure() << "rundll32 did not end";
+    if (!PathExists(probe + ".loaded"))
+        return ::testing::AssertionFailure() << "loaded by its path, " << probe << " left no mark";
+    DeleteFileA((probe + ".loaded").c_str());
+    return ::testing::AssertionSuccess();
+}
+
+// A riched32.dll planted in the program folder or in the current directory is never
+// loaded: the rich-edit library comes from the system folder, by its full path.
+TEST_F(ProgramTest, PlantedRichEditIsNotLoaded)
+{
+    ScopedNativeDll probe("rundll32.exe", "riched32"), program("uninstall.exe", "riched32");
+    TempFolder current;
+    ASSERT_TRUE(Plant("riched32.dll", {folder_.Path(), current.Path()}));
+
+    for (const char* arguments : {"/clean", "/setup /wai"}) {
+        ProcessResult r = FinishProcess(StartProcess("\"" + program_ + "\" " + arguments, current.Path()), 10000);
+        EXPECT_TRUE(r.finished);
+        EXPECT_FALSE(PathExists(folder_ / "riched32.dll.loaded")) << "loaded from the program folder";
+        EXPECT_FALSE(PathExists(current / "riched32.dll.loaded")) << "loaded from the current directory";
+    }
+    // And with the program folder as the current directory, as the installer starts it.
+    ExpectQuietRun("/clean");
+    EXPECT_FALSE(PathExists(folder_ / "riched32.dll.loaded")) << "loaded from the program folder";
+}
+
+// A version.dll planted in the program folder is never loaded: were the program to import
+// it (it is no known DLL of the system), the loader would look there first.
+TEST_F(ProgramTest, PlantedVersionLibraryIsNotLoaded)
+{
+    if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version"))
+        GTEST_SKIP() << "Wine's own user32.dll imports version.dll: once Wine prefers a file to its "
+                        "built-in library, the one in the program folder is loaded whatever the program imports";
+    ScopedNativeDll probe("rundll32.exe", "version"), program("uninstall.exe", "version");
+    ASSERT_TRUE(Plant("version.dll", {folder_.Path()}));
+    ExpectQuietRun("/clean");
+    EXPECT_FALSE(PathExists(folder_ / "version.dll.loaded")) << "loaded from the program folder";
+}
+
+// The copy named "..._9x.exe" runs as the 9x family, the other as the NT family.
+TEST(TestFamily, FollowsTheCopysName)
+{
+    EXPECT_EQ(!IsNineXCopy(), IsNtFamily());
 }
 
 } // namespace

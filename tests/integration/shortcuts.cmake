@@ -4,4 +4,4 @@ bramix_language_module(integration_language integration_language
 
 # SERIAL: the tests make and remove links in the prefix's own special folders.
 bramix_test(shortcuts_test SOURCES shortcuts_test.cpp LIBS bramix_resources
-  DEPENDS integration_language FAMILIES SERIAL)
+  DEPENDS integration_language hostile_module FAMILIES SERIAL)

@@ -172,6 +172,25 @@ TEST_F(ShortcutsTest, GroupLinksAreNamedInTheLanguageOfTheRun)
     ExpectGroup(Group(), "Bramix Hilfe & Tipps", "Handbuch f\xFCr QYX (100%)");
 }
 
+// Translated link names that would lead out of the group ("..\\name") make no link.
+TEST_F(ShortcutsTest, LinkNamesThatLeaveTheGroupAreNotMade)
+{
+    ExtResource language;
+    language.Load(GetModuleHandleA(NULL), InProgramFolder("hostile_module\\any").c_str());
+    ASSERT_TRUE(language.Loaded);
+    const std::string escaped[] = {box_.programs + "\\Escaped help.lnk", box_.startMenu + "\\Escaped manual.lnk",
+                                   box_.commonPrograms + "\\Escaped help.lnk"};
+    SetupOptions o = Links(false, false, true);
+    SetShortcuts(&o, nullptr);
+    bool left[3];
+    for (int i = 0; i < 3; ++i) {
+        left[i] = PathExists(escaped[i]);
+        DeleteFileA(escaped[i].c_str());
+    }
+    EXPECT_EQ(std::vector<std::string>{"Bramix.lnk"}, FolderNames(Group()));
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(left[i]) << escaped[i];
+}
+
 TEST_F(ShortcutsTest, AFolderThatCannotBeLookedUpSkipsOnlyItsStep)
 {
     // The per-user programs folder unknown: no group and no group path; the rest is made.

@@ -156,6 +156,31 @@ TEST(LocalizedDialog, RescalesDialogAndControls)
     }
 }
 
+// A rescaled child's size is its window's size plus one pixel, scaled and truncated:
+// exact to the pixel for the controls that take the size they are given (a combo box
+// fits its own field to its font).
+TEST(LocalizedDialog, RescaledSizesAddOnePixelBeforeScaling)
+{
+    ASSERT_TRUE(TheLanguage.IsLoaded());
+    const struct {
+        const char* name;
+        int sw, sh;
+    } cases[] = {{"SCALEDDLG", 120, 110}, {"WIDEDLG", 150, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogRun run = Controls(c.name);
+        RunDialog(run);
+        ASSERT_TRUE(run.initialized);
+        for (int id : {IDC_LABEL, IDC_EMPTY, IDC_CHECK, IDOK, IDHELP}) {
+            const ControlState* b = run.before.Control(id);
+            const ControlState* a = run.after.Control(id);
+            ASSERT_TRUE(a && b) << id;
+            EXPECT_EQ((b->width + 1) * c.sw / 100, a->width) << id;
+            EXPECT_EQ((b->height + 1) * c.sh / 100, a->height) << id;
+        }
+    }
+}
+
 TEST(LocalizedDialog, UnscaledWithoutScaleOrAtHundredPercent)
 {
     ASSERT_TRUE(TheLanguage.IsLoaded());

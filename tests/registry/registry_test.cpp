@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "registry/registry.h"
+#include "setup_ui/import_hook.h"
 #include "support/sandbox.h"
 
 namespace {
@@ -373,6 +374,48 @@ TEST_F(RegistryLayer, DeleteRegTreeOnEachFamily)
         EXPECT_EQ("Tree\nTree\\Held\nTree\\Held\\" + longName + "\n", DumpKey(HKEY_CLASSES_ROOT, "Tree"));
     } else {
         EXPECT_EQ("", DumpKey(HKEY_CLASSES_ROOT, "Tree"));
+    }
+}
+
+// Counts the key deletions that this program asks for, passing each on; keeps the first.
+int g_deletions;
+std::string g_firstDeletion;
+LONG g_firstResult;
+LONG WINAPI CountDeletion(HKEY root, LPCSTR path)
+{
+    typedef LONG(WINAPI * DeleteFn)(HKEY, LPCSTR);
+    static DeleteFn original = (DeleteFn)(void*)GetProcAddress(GetModuleHandleA("advapi32.dll"), "RegDeleteKeyA");
+    LONG result = original(root, path);
+    if (g_deletions++ == 0) {
+        g_firstDeletion = path;
+        g_firstResult = result;
+    }
+    return result;
+}
+
+// On the 9x family one deletion call asks for the whole tree, and where the system
+// grants it that call is the only one (a 32-bit program under Wine's 9x emulation may
+// be refused part-way and then falls back on the passes); the NT family deletes the
+// tree key by key, in passes, the deepest keys first.
+TEST_F(RegistryLayer, DeleteRegTreeIsOneCallOnlyOnThe9xFamily)
+{
+    MakeTree(HKEY_CLASSES_ROOT, "Tree");
+    {
+        ImportHook deletion("advapi32.dll", "RegDeleteKeyA", (void*)CountDeletion);
+        ASSERT_TRUE(deletion.Installed());
+        g_deletions = 0;
+        g_firstDeletion.clear();
+        DeleteRegTree(HKEY_CLASSES_ROOT, "Tree");
+    }
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "Tree"));
+    if (IsNtFamily()) {
+        EXPECT_GE(g_deletions, 1 + 3 + 9 + 27) << "every key on its own";
+        EXPECT_EQ(std::string("Tree\\a\\1\\x"), g_firstDeletion) << "not the deepest key first";
+    } else {
+        EXPECT_EQ("Tree", g_firstDeletion) << "the 9x family deleted the tree in passes";
+        if (g_firstResult == ERROR_SUCCESS) {
+            EXPECT_EQ(1, g_deletions) << "the tree was deleted, yet more calls followed";
+        }
     }
 }
 

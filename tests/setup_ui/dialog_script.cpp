@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 #include <vector>
+#include "lang/resources.h"
 #include "support/uidriver.h"
 
 namespace {
@@ -28,7 +29,7 @@ INT_PTR RunDialogScripted(const char* templateName, DLGPROC proc, const std::str
             PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
         }
     });
-    INT_PTR result = DialogBoxParamA(GetModuleHandleA(NULL), templateName, NULL, proc, 0);
+    INT_PTR result = DialogBoxParamA(ResourceModule, templateName, NULL, proc, 0);
     // A dialog that could not be made leaves the script waiting for nothing.
     user.join();
     return result;
@@ -63,7 +64,7 @@ INT_PTR RunDialogUnattended(const char* templateName, DLGPROC proc, bool* shown)
             Sleep(20);
         }
     });
-    INT_PTR result = DialogBoxParamA(GetModuleHandleA(NULL), templateName, NULL, proc, 0);
+    INT_PTR result = DialogBoxParamA(ResourceModule, templateName, NULL, proc, 0);
     done = true;
     watcher.join();
     if (hook) UnhookWindowsHookEx(hook);

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-// Runs the template from this executable's resources with proc. script receives the
-// dialog once it is visible (found by caption among this process's windows); when the
+// Runs the template from the resource module, as the program does, with proc. script
+// receives the dialog once it is visible (found by caption among this process's windows); when the
 // script is done and the dialog is still open after a grace period, it is cancelled and
 // the test fails. Returns the dialog's result.
 INT_PTR RunDialogScripted(const char* templateName, DLGPROC proc, const std::string& caption,

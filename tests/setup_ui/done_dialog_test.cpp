@@ -1,6 +1,7 @@
 // The completion dialog, worked as a user would.
 #include <gtest/gtest.h>
 #include <vector>
+#include "driver/driver.h"
 #include "driver/globals.h"
 #include "lang/resources.h"
 #include "resources/resource.h"
@@ -33,10 +34,8 @@ class DoneDialog : public SandboxedTest {
 protected:
     void SetUp() override
     {
-        ProgramModule = ResourceModule = GetModuleHandleA(NULL);
-        DialogIcon = LoadIconA(ResourceModule, "QYXICON");
-        HeadingFont = CreateFontA(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0,
-                                  "MS Sans Serif");
+        // As the program starts: no language module or file beside the test program.
+        richEdit_ = StartUp(GetModuleHandleA(NULL), nullptr);
         SilentMode = false;
         GetCurrentDirectoryA(sizeof savedFolder_, savedFolder_);
         g_helpCalls.clear();
@@ -46,7 +45,8 @@ protected:
     {
         SilentMode = false;
         SetCurrentDirectoryA(savedFolder_);
-        DeleteObject(HeadingFont);
+        ShutDown(richEdit_);
+        TheExtResource.Unload();
         SetEnvironmentVariableA("BRAMIX_FAKE_SLEEP_MS", NULL);
     }
 
@@ -70,6 +70,7 @@ protected:
     }
 
     char savedFolder_[MAX_PATH];
+    HMODULE richEdit_ = NULL;
 };
 
 const ControlSpec kDoneLayout[] = {
@@ -141,6 +142,7 @@ TEST_F(DoneDialog, SilentModeEndsUnseenAndStartsNothing)
     CopyFakeTo(folder / "Bramix.exe");
     ASSERT_TRUE(SetCurrentDirectoryA(folder.Path().c_str()));
     ImportHook help("user32.dll", "WinHelpA", (void*)RecordHelp);
+    ASSERT_TRUE(help.Installed()) << "a help call would go unseen";
     SilentMode = true;
     bool shown = true;
     EXPECT_EQ(1, RunDialogUnattended("DONEDLG", DoneDialogProc, &shown));

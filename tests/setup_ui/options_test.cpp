@@ -13,29 +13,26 @@ const char* const kSettings = "Software\\Bramix";
 
 TEST(SetupTables, ArchiveTypes)
 {
+    // The check boxes and their labels: setup_dialog_test's TablesNameTheBoxesOfTheDialogs.
     const struct {
-        int id;
-        const char* label;
         const char* group;
         const char* first;
         bool saved;
     } expected[kArchiveTypeCount] = {
-        {5101, "&QYX", ".qyx", ".qyx", true},
-        {5102, "&ZIP", ".zip", ".zip", true},
-        {5103, "CAB", ".cab", ".cab", true},
-        {5104, "ARJ", ".arj", ".arj", true},
-        {5105, "LZH", ".lzh.lha", ".lzh", true},
-        {5106, "ACE", ".ace", ".ace", true},
-        {5107, "TAR", ".tar", ".tar", true},
-        {5108, "GZip", ".gz.tgz", ".gz", true},
-        {5109, "UUE", ".uue.xxe.uu", ".uue", true},
-        {5110, "BZ2", ".bz2.tbz2.bz.tbz", ".bz2", true},
-        {5111, "JAR", ".jar", ".jar", true},
-        {5112, "ISO", ".iso", ".iso", false},
+        {".qyx", ".qyx", true},
+        {".zip", ".zip", true},
+        {".cab", ".cab", true},
+        {".arj", ".arj", true},
+        {".lzh.lha", ".lzh", true},
+        {".ace", ".ace", true},
+        {".tar", ".tar", true},
+        {".gz.tgz", ".gz", true},
+        {".uue.xxe.uu", ".uue", true},
+        {".bz2.tbz2.bz.tbz", ".bz2", true},
+        {".jar", ".jar", true},
+        {".iso", ".iso", false},
     };
     for (int i = 0; i < kArchiveTypeCount; ++i) {
-        EXPECT_EQ(expected[i].id, ArchiveTypes[i].CheckBoxId) << i;
-        EXPECT_STREQ(expected[i].label, ArchiveTypes[i].Label) << i;
         EXPECT_STREQ(expected[i].group, ArchiveTypes[i].Extensions) << i;
         EXPECT_STREQ(expected[i].first, ArchiveTypes[i].FirstExtension) << i;
         EXPECT_EQ(expected[i].saved, ArchiveTypes[i].SetSaved) << i;
@@ -44,25 +41,17 @@ TEST(SetupTables, ArchiveTypes)
 
 TEST(SetupTables, ContextMenuItems)
 {
+    // The labels of the check boxes: setup_dialog_test's TablesNameTheBoxesOfTheDialogs.
     const struct {
         int id;
         const char* name;
-        const char* label;
     } expected[kContextMenuItemCount] = {
-        {101, "ExtrTo", "Extr&act files..."},
-        {102, "ExtrHere", "E&xtract Here"},
-        {103, "Extr", "&Extract to <folder>"},
-        {104, "ExtrSep", "Extract each archive to &separate folder"},
-        {105, "OpenSFX", "Open with Bramix (for SFX archives)"},
-        {106, "AddTo", "&Add to archive..."},
-        {107, "AddArc", "Add &to <archive name>"},
-        {108, "EmailArc", "Compress to <archive name> and email"},
-        {109, "EmailOpt", "Compress and email..."},
+        {101, "ExtrTo"},  {102, "ExtrHere"}, {103, "Extr"},     {104, "ExtrSep"},  {105, "OpenSFX"},
+        {106, "AddTo"},   {107, "AddArc"},   {108, "EmailArc"}, {109, "EmailOpt"},
     };
     for (int i = 0; i < kContextMenuItemCount; ++i) {
         EXPECT_EQ(expected[i].id, ContextMenuItems[i].ControlId) << i;
         EXPECT_STREQ(expected[i].name, ContextMenuItems[i].ValueName) << i;
-        EXPECT_STREQ(expected[i].label, ContextMenuItems[i].Label) << i;
     }
     EXPECT_STREQ("Setup\\MenuItems", ContextMenuItemsKey);
     EXPECT_EQ(1u, (unsigned)kContextMenuItemDefault);

@@ -1,12 +1,16 @@
 // The set-up dialog and the context-menu items dialog, worked as a user would.
 #include <gtest/gtest.h>
-#include <map>
+#include <atomic>
+#include <thread>
 #include <vector>
+#include "driver/driver.h"
 #include "driver/globals.h"
+#include "lang/language.h"
 #include "lang/resources.h"
 #include "resources/resource.h"
 #include "setup_ui/dialog_script.h"
 #include "setup_ui/import_hook.h"
+#include "setup_ui/options.h"
 #include "setup_ui/setup_dialogs.h"
 #include "support/sandbox.h"
 #include "support/shellfolders.h"
@@ -31,9 +35,8 @@ class SetupDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ProgramModule = ResourceModule = GetModuleHandleA(NULL);
-        richEdit_ = LoadLibraryA("riched32.dll");
-        DialogIcon = LoadIconA(ResourceModule, "QYXICON");
+        // As the program starts: no language module or file beside the test program.
+        richEdit_ = StartUp(GetModuleHandleA(NULL), nullptr);
         SilentMode = false;
         ProgramGroupFolder[0] = '\0';
         // OK applies, and the association step makes its templates beside the program,
@@ -45,7 +48,8 @@ protected:
     void TearDown() override
     {
         SilentMode = false;
-        if (richEdit_) FreeLibrary(richEdit_);
+        ShutDown(richEdit_);
+        TheExtResource.Unload();
         for (int i = 0; i < 2; ++i)
             if (!templateWasThere_[i]) DeleteFileA(Template(i).c_str());
     }
@@ -159,6 +163,82 @@ TEST_F(SetupDialog, TemplatesOfBothDialogs)
                    sizeof kSetupLayout / sizeof kSetupLayout[0]);
     ExpectTemplate("CONTEXTITEMS", kFrame, kItemsCaption, 243, 164, kItemsLayout,
                    sizeof kItemsLayout / sizeof kItemsLayout[0]);
+}
+
+// Box IDC_SETUP_TYPE_FIRST + i stands for ArchiveTypes[i], and each row of
+// ContextMenuItems names its box: the labels the user sees say which is which.
+TEST_F(SetupDialog, TablesNameTheBoxesOfTheDialogs)
+{
+    const struct {
+        int id;
+        const char* label;
+    } types[kArchiveTypeCount] = {
+        {5101, "&QYX"}, {5102, "&ZIP"}, {5103, "CAB"}, {5104, "ARJ"}, {5105, "LZH"},  {5106, "ACE"},
+        {5107, "TAR"},  {5108, "GZip"}, {5109, "UUE"}, {5110, "BZ2"}, {5111, "JAR"}, {5112, "ISO"},
+    };
+    const char* const items[kContextMenuItemCount] = {
+        "Extr&act files...", "E&xtract Here", "&Extract to <folder>", "Extract each archive to &separate folder",
+        "Open with Bramix (for SFX archives)", "&Add to archive...", "Add &to <archive name>",
+        "Compress to <archive name> and email", "Compress and email...",
+    };
+    Run([&](HWND setup) {
+        for (int i = 0; i < kArchiveTypeCount; ++i) {
+            EXPECT_EQ(types[i].id, IDC_SETUP_TYPE_FIRST + i) << i;
+            EXPECT_EQ(types[i].label, ControlText(setup, IDC_SETUP_TYPE_FIRST + i)) << i;
+        }
+        HWND dialog = OpenItems(setup);
+        if (!dialog) return;
+        for (int i = 0; i < kContextMenuItemCount; ++i)
+            EXPECT_EQ(items[i], ControlText(dialog, ContextMenuItems[i].ControlId)) << i;
+        PressButton(dialog, IDCANCEL);
+        WaitForWindowGone(dialog, 5000);
+        PressKey(setup, VK_ESCAPE);
+    });
+}
+
+// With a language module beside the program, the three dialogs and the dialog icon are
+// the module's (each module dialog is told by its caption).
+TEST_F(SetupDialog, DialogsAndIconComeFromTheLanguageModule)
+{
+    TempFolder folder;
+    ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\german_module\\qyxlng.dll").c_str(), (folder / "qyxlng.dll").c_str(),
+                          FALSE));
+    ShutDown(richEdit_);
+    richEdit_ = StartUp(GetModuleHandleA(NULL), (folder.Path() + "\\").c_str());
+    ASSERT_TRUE(TheExtResource.Loaded);
+    EXPECT_TRUE(DialogIcon != NULL);
+    EXPECT_EQ(LoadIconA(ResourceModule, "QYXICON"), DialogIcon) << "the icon is not the module's";
+    EXPECT_NE(LoadIconA(ProgramModule, "QYXICON"), DialogIcon);
+
+    bool setupSeen = false, itemsSeen = false, doneSeen = false;
+    std::thread user([&] {
+        HWND setup = WaitForDialog("Bramix einrichten", 10000, GetCurrentProcessId());
+        setupSeen = setup != NULL;
+        if (!setup) {
+            // The program's own dialog, if that is what came: cancelled, so the test ends.
+            if (HWND other = WaitForDialog(kCaption, 1000, GetCurrentProcessId())) PressButton(other, IDCANCEL);
+            return;
+        }
+        EXPECT_EQ((LRESULT)DialogIcon, SendMessageA(setup, WM_GETICON, ICON_BIG, 0));
+        PressButton(setup, IDC_SETUP_CONTEXTITEMS);
+        HWND items = WaitForDialog("Kontextmen\xFC" "eintr\xE4" "ge", 5000, GetCurrentProcessId());
+        itemsSeen = items != NULL;
+        if (!items) items = WaitForDialog(kItemsCaption, 1000, GetCurrentProcessId());
+        if (items) {
+            PressButton(items, IDCANCEL);
+            WaitForWindowGone(items, 5000);
+        }
+        PressButton(setup, IDOK);
+        HWND done = WaitForDialog("Bramix ist eingerichtet", 10000, GetCurrentProcessId());
+        doneSeen = done != NULL;
+        if (!done) done = WaitForDialog(kCaption, 1000, GetCurrentProcessId());
+        if (done) PressButton(done, IDOK);
+    });
+    RunSetup();
+    user.join();
+    EXPECT_TRUE(setupSeen) << "the set-up dialog is not the module's";
+    EXPECT_TRUE(itemsSeen) << "the context-menu items dialog is not the module's";
+    EXPECT_TRUE(doneSeen) << "the completion dialog is not the module's";
 }
 
 TEST_F(SetupDialog, LayoutOfBothDialogs)
@@ -417,44 +497,59 @@ TEST_F(SetupDialog, ContextItemsAreStoredAtOnceAndKeptWhenSetupIsCancelled)
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\Bramix\\Setup\\Links"));
 }
 
-// Counts the help requests that reach a dialog's window.
-std::map<HWND, int> g_helpRequests;
-std::map<HWND, WNDPROC> g_originalProcs;
+// Counts the help requests that reach a dialog's window. The script thread fills a slot
+// before the window can use it; the dialog's thread only counts: atomics, no containers.
+struct HelpWatch {
+    std::atomic<HWND> window{NULL};
+    std::atomic<WNDPROC> original{nullptr};
+    std::atomic<int> requests{0};
+};
+HelpWatch g_helpWatch[2];
+
+HelpWatch* WatchOf(HWND window)
+{
+    for (HelpWatch& w : g_helpWatch)
+        if (w.window == window) return &w;
+    return nullptr;
+}
 
 LRESULT CALLBACK CountHelp(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_HELP) ++g_helpRequests[window];
-    return CallWindowProcA(g_originalProcs[window], window, message, wParam, lParam);
+    HelpWatch* watch = WatchOf(window);
+    if (!watch) return DefWindowProcA(window, message, wParam, lParam);
+    if (message == WM_HELP) ++watch->requests;
+    return CallWindowProcA(watch->original, window, message, wParam, lParam);
 }
 
-void WatchHelp(HWND dialog)
+HelpWatch& WatchHelp(int slot, HWND dialog)
 {
-    // Entries made before the window can use them: the dialog's thread only reads them.
-    g_helpRequests[dialog] = 0;
-    g_originalProcs[dialog] = (WNDPROC)GetWindowLongPtrA(dialog, GWLP_WNDPROC);
+    HelpWatch& watch = g_helpWatch[slot];
+    watch.requests = 0;
+    watch.original = (WNDPROC)GetWindowLongPtrA(dialog, GWLP_WNDPROC);
+    watch.window = dialog;
     SetWindowLongPtrA(dialog, GWLP_WNDPROC, (LONG_PTR)CountHelp);
+    return watch;
 }
 
 TEST_F(SetupDialog, F1InTheItemsDialogStaysThere)
 {
     // The help requests are counted; the help engine itself is not started.
     ImportHook help("user32.dll", "WinHelpA", (void*)RecordHelp);
-    g_helpRequests.clear();
-    g_originalProcs.clear();
+    for (HelpWatch& w : g_helpWatch) w.window = NULL;
     int setupHelp = -1, itemsHelp = -1, setupAfterItems = -1;
     Run([&](HWND setup) {
-        WatchHelp(setup);
+        HelpWatch& setupWatch = WatchHelp(0, setup);
         PressKey(setup, VK_F1);
-        WaitUntil([&] { return g_helpRequests[setup] > 0; }, 2000);
-        setupHelp = g_helpRequests[setup];
+        WaitUntil([&] { return setupWatch.requests > 0; }, 2000);
+        setupHelp = setupWatch.requests;
         HWND items = OpenItems(setup);
         if (!items) return;
-        WatchHelp(items);
+        HelpWatch& itemsWatch = WatchHelp(1, items);
         PressKey(items, VK_F1);
-        WaitUntil([&] { return g_helpRequests[items] > 0; }, 2000);
+        WaitUntil([&] { return itemsWatch.requests > 0; }, 2000);
         Sleep(200);
-        itemsHelp = g_helpRequests[items];
-        setupAfterItems = g_helpRequests[setup];
+        itemsHelp = itemsWatch.requests;
+        setupAfterItems = setupWatch.requests;
         PressButton(items, IDCANCEL);
         WaitForWindowGone(items, 5000);
         PressKey(setup, VK_ESCAPE);

@@ -1,6 +1,7 @@
 #include "support/process.h"
 #include <string.h>
 #include <vector>
+#include "support/tempfolder.h"
 
 HANDLE StartProcess(const std::string& commandLine, const std::string& workingFolder)
 {
@@ -41,10 +42,7 @@ ProcessResult RunProcess(const std::string& commandLine, const std::string& work
 
 std::string BuiltProgram()
 {
-    char path[MAX_PATH * 4];
-    DWORD n = GetModuleFileNameA(NULL, path, sizeof path);
-    std::string p(path, n);
-    return p.substr(0, p.rfind('\\')) + "\\uninstall.exe";
+    return ProgramFolder() + "\\uninstall.exe";
 }
 
 ScopedWindowsVersion::ScopedWindowsVersion(const std::string& exeName, const char* version)
@@ -70,4 +68,27 @@ ScopedWindowsVersion::ScopedWindowsVersion(const std::string& exeName, const cha
 ScopedWindowsVersion::~ScopedWindowsVersion()
 {
     RegDeleteTreeA(HKEY_CURRENT_USER, key_.c_str());
+}
+
+ScopedNativeDll::ScopedNativeDll(const std::string& exeName, const char* dll)
+    : key_("Software\\Wine\\AppDefaults\\" + exeName + "\\DllOverrides"), dll_(dll)
+{
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key, NULL) ==
+        ERROR_SUCCESS) {
+        static const char order[] = "native,builtin";
+        RegSetValueExA(key, dll, 0, REG_SZ, (const BYTE*)order, sizeof order);
+        RegCloseKey(key);
+    }
+}
+
+ScopedNativeDll::~ScopedNativeDll()
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueA(key, dll_.c_str());
+    DWORD values = 1;
+    RegQueryInfoKeyA(key, NULL, NULL, NULL, NULL, NULL, NULL, &values, NULL, NULL, NULL, NULL);
+    RegCloseKey(key);
+    if (values == 0) RegDeleteKeyA(HKEY_CURRENT_USER, key_.c_str());
 }

@@ -38,6 +38,22 @@ private:
     std::string key_;
 };
 
+// Makes Wine load a file named dll ("riched32", no extension) in place of its own
+// built-in library of that name, as Windows would, in every process started from an
+// executable of that file name while the object lives (its AppDefaults DllOverrides;
+// WINEDLLOVERRIDES set by a Windows program does not reach the programs it starts).
+class ScopedNativeDll {
+public:
+    ScopedNativeDll(const std::string& exeName, const char* dll);
+    ~ScopedNativeDll();
+    ScopedNativeDll(const ScopedNativeDll&) = delete;
+    ScopedNativeDll& operator=(const ScopedNativeDll&) = delete;
+
+private:
+    std::string key_;
+    std::string dll_;
+};
+
 // Sets an environment variable of this process (and of the programs it starts) while the
 // object lives, then restores it, or removes it if it was not set.
 class ScopedEnvironment {

@@ -1,4 +1,5 @@
 #include "support/sandbox.h"
+#include "support/tempfolder.h"
 #include <algorithm>
 #include "base/text.h"
 #include <vector>
@@ -209,4 +210,12 @@ bool IsNtFamily()
     info.dwOSVersionInfoSize = sizeof info;
     GetVersionExA(&info);
     return info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+}
+
+bool IsNineXCopy()
+{
+    std::string path = ProgramPath();
+    const std::string suffix = "_9x.exe";
+    return path.size() > suffix.size() &&
+           lstrcmpiA(path.c_str() + path.size() - suffix.size(), suffix.c_str()) == 0;
 }

@@ -48,6 +48,8 @@ void CreateKey(HKEY root, const std::string& path);
 
 // Windows version family of this process, as the prefix reports it.
 bool IsNtFamily();
+// True in the copy "<test>_9x.exe" of a test program, which the prefix runs as Windows 98.
+bool IsNineXCopy();
 
 // Every key and value of a tree, one line each, sorted, paths relative to root\path:
 // "Sub\Key" for a key, "Sub\Key [name] = text" for a REG_SZ value (its terminator

@@ -1,6 +1,7 @@
 #include "support/tempfolder.h"
 #include <windows.h>
 #include <gtest/gtest.h>
+#include "base/system.h"
 
 namespace {
 int g_folderCounter;
@@ -85,9 +86,9 @@ void MakeFolder(const std::string& path)
 
 std::string ProgramPath()
 {
-    char path[MAX_PATH * 4];
-    DWORD n = GetModuleFileNameA(NULL, path, sizeof path);
-    return std::string(path, n);
+    char path[kPathCapacity];
+    ProgramPath(path);
+    return path;
 }
 
 std::string ProgramFolder()

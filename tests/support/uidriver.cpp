@@ -1,5 +1,6 @@
 #include "support/uidriver.h"
 #include <stdio.h>
+#include "support/tempfolder.h"
 
 namespace {
 
@@ -137,10 +138,7 @@ bool WatchMessageBoxes()
 {
     static HHOOK hook;
     if (hook) return true;
-    char path[MAX_PATH * 4];
-    DWORD n = GetModuleFileNameA(NULL, path, sizeof path);
-    std::string dll(path, n);
-    dll = dll.substr(0, dll.rfind('\\')) + "\\boxmark.dll";
+    std::string dll = ProgramFolder() + "\\boxmark.dll";
     HMODULE module = LoadLibraryA(dll.c_str());
     if (!module) return false;
     HOOKPROC proc = (HOOKPROC)(void*)GetProcAddress(module, "BoxMarkHook");

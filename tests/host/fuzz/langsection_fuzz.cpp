@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sanitizer/asan_interface.h>
 #include "base/path.h"
 #include "lang/langtext.h"
 #include "lang/language.h"
@@ -92,10 +93,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         size = (size_t)(nul - data);
     }
     LanguageResources lang;
-    lang.Body = (char*)malloc(kSectionCapacity + kSectionSlack);
+    const size_t allocated = kSectionCapacity + kSectionSlack;
+    lang.Body = (char*)malloc(allocated);
     size_t n = size < (size_t)kSectionCapacity ? size : (size_t)kSectionCapacity;
     memcpy(lang.Body, data, n);
+    // The loader's buffer is larger than most sections: what lies beyond the section's
+    // terminator is poisoned, so that any read of it shows. Preparing may write the
+    // terminator at n and writes one at kSectionCapacity.
+    ASAN_POISON_MEMORY_REGION(lang.Body + n + 1, allocated - n - 1);
+    ASAN_UNPOISON_MEMORY_REGION(lang.Body + kSectionCapacity, 1);
     lang.PrepareSection((int)n);
+    if (lang.BodyLength >= 0 && (size_t)lang.BodyLength < n)
+        ASAN_POISON_MEMORY_REGION(lang.Body + lang.BodyLength + 1, n - (size_t)lang.BodyLength);
 
     Check(lang.BodyLength >= 0 && lang.BodyLength <= kSectionCapacity);
     Check(strlen(lang.Body) == (size_t)lang.BodyLength);
@@ -121,5 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CopyEntryText(small, sizeof small, lang.Body, lang.BodyLength, found);
         Check(strnlen(small, sizeof small) < sizeof small);
     }
+    ASAN_UNPOISON_MEMORY_REGION(lang.Body, allocated);
     return 0;
 }
