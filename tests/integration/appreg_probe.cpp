@@ -10,15 +10,13 @@
 #include "base/system.h"
 #include "integration/integration.h"
 #include "lang/resources.h"
+#include "probe_roots.h"
 
 int main(int argc, char** argv)
 {
     if (argc != 4) return 2;
-    const HKEY roots[3] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE};
-    HKEY keys[3];
-    for (int i = 0; i < 3; ++i)
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, argv[1 + i], 0, KEY_ALL_ACCESS, &keys[i]) != ERROR_SUCCESS) return 3;
-    for (int i = 0; i < 3; ++i) RegOverridePredefKey(roots[i], keys[i]);
+    RedirectedRoots roots(argv + 1);
+    if (!roots.Redirected()) return 3;
 
     BuildLeadByteTable();
     ProgramModule = ResourceModule = GetModuleHandleA(NULL);
@@ -29,10 +27,5 @@ int main(int argc, char** argv)
     ApplySetup(&options, group);
     RegisterUninstall();
     OleUninitialize();
-
-    for (int i = 0; i < 3; ++i) {
-        RegOverridePredefKey(roots[i], NULL);
-        RegCloseKey(keys[i]);
-    }
     return group[0] ? 0 : 5;
 }

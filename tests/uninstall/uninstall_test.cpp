@@ -13,6 +13,7 @@
 #include <vector>
 #include "base/text.h"
 #include "setup_ui/options.h"
+#include "support/drives.h"
 #include "support/process.h"
 #include "support/sandbox.h"
 #include "support/shellfolders.h"
@@ -38,41 +39,6 @@ std::string ScriptPath() { return TempPath() + SELF_REMOVAL_SCRIPT_NAME; }
 
 // ---- The Unix side of the prefix: symbolic links and drive letters ----------------------
 
-std::string UnixPath(const std::string& windowsPath)
-{
-    typedef char*(CDECL * UnixNameFn)(const WCHAR*);
-    UnixNameFn unixName =
-        (UnixNameFn)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
-    if (!unixName) return "";
-    WCHAR wide[MAX_PATH * 2];
-    if (!MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH * 2)) return "";
-    char* name = unixName(wide);
-    if (!name) return "";
-    std::string out = name;
-    HeapFree(GetProcessHeap(), 0, name);
-    return out;
-}
-
-// Wine starts Unix programs too, but gives no process handle to wait on: done tells when
-// the program's work shows.
-bool RunUnix(const std::string& commandLine, const std::function<bool()>& done)
-{
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back('\0');
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info = {};
-    if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info)) return false;
-    if (info.hThread) CloseHandle(info.hThread);
-    if (info.hProcess) CloseHandle(info.hProcess);
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start >= 10000) return false;
-        Sleep(20);
-    }
-    return true;
-}
-
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // A Unix symbolic link, which Wine shows as a folder with FILE_ATTRIBUTE_REPARSE_POINT.
@@ -95,38 +61,6 @@ public:
 private:
     std::string link_, unixLink_;
     bool made_ = false;
-};
-
-// A spare drive letter mapped to a folder: the prefix's dosdevices link.
-class MappedDrive {
-public:
-    explicit MappedDrive(const std::string& folder)
-    {
-        std::string c = UnixPath("C:\\");  // ".../dosdevices/c:/"
-        size_t at = c.rfind("/c:");
-        if (at == std::string::npos) return;
-        DWORD used = GetLogicalDrives();
-        for (char letter = 'y'; letter >= 'm'; --letter) {
-            if (used & (1u << (letter - 'a'))) continue;
-            // A letter the system does not report is free; a stale link of it is replaced.
-            std::string link = c.substr(0, at + 1) + letter + ":";
-            std::string root = std::string(1, (char)(letter - 'a' + 'A')) + ":\\";
-            if (RunUnix("Z:\\bin\\ln -sfn \"" + UnixPath(folder) + "\" \"" + link + "\"", [&] { return Exists(root); })) {
-                link_ = link;
-                root_ = root;
-            }
-            return;
-        }
-    }
-    ~MappedDrive()
-    {
-        if (!link_.empty()) RunUnix("Z:\\bin\\rm -f \"" + link_ + "\"", [&] { return !Exists(root_); });
-    }
-    const std::string& Root() const { return root_; }  // "Q:\", or "" when none was made
-
-private:
-    std::string link_;
-    std::string root_;
 };
 
 // ---- Files --------------------------------------------------------------------------
@@ -474,6 +408,10 @@ protected:
         return true;
     }
 
+    // Waits until the script has ended: the temporary folder of the test empty again (on
+    // the NT family the script lies in a folder of its own there).
+    bool ScriptEnded() const { return WaitUntilTempHolds(tmp_, {}); }
+
     static std::string MadeFolder(const std::string& path)
     {
         MakeFolder(path);
@@ -535,7 +473,7 @@ TEST_F(UninstallTest, RemovesEverythingAndThenItself)
     ExpectRegistryRestored(before, RegistrySnapshot());
     EXPECT_EQ(std::vector<std::string>{}, ExistingLinks());
     // Within a few seconds the script has removed the program, its folder and itself.
-    EXPECT_TRUE(WaitUntilGone({folder, ScriptPath()})) << ::testing::PrintToString(Files(folder));
+    EXPECT_TRUE(WaitUntilGone({folder}) && ScriptEnded()) << ::testing::PrintToString(Files(folder));
     EXPECT_TRUE(PathExists(temp_ / "Program Files"));
 }
 
@@ -550,7 +488,7 @@ TEST_F(UninstallTest, QuietUninstallAsksNothing)
     RunQuietly(folder);
     ExpectRegistryRestored(before, RegistrySnapshot());
     EXPECT_EQ(std::vector<std::string>{}, ExistingLinks());
-    EXPECT_TRUE(WaitUntilGone({folder, ScriptPath()})) << ::testing::PrintToString(Files(folder));
+    EXPECT_TRUE(WaitUntilGone({folder}) && ScriptEnded()) << ::testing::PrintToString(Files(folder));
 }
 
 TEST_F(UninstallTest, QuietUninstallWithoutListShowsNothingAndChangesNothing)
@@ -705,7 +643,7 @@ TEST_F(UninstallTest, NothingOutsideTheProgramFolderIsDeleted)
     BoxSeen confirmation;
     RunUninstaller(folder, IDYES, &confirmation);
     ExpectConfirmation(confirmation);
-    EXPECT_TRUE(WaitUntilGone({folder + "\\uninstall.exe", ScriptPath()}));
+    EXPECT_TRUE(WaitUntilGone({folder + "\\uninstall.exe"}) && ScriptEnded());
     CloseHandle(busy);
 
     EXPECT_EQ("outside", ReadFile(temp_ / "outside.txt"));
@@ -740,7 +678,7 @@ TEST_F(UninstallTest, EntriesOfMissingFoldersAndTheirNeighbours)
     WriteFile(folder + "\\Gonex.txt", "x");
 
     RunQuietly(folder);
-    EXPECT_TRUE(WaitUntilGone({folder + "\\uninstall.exe", ScriptPath()}));
+    EXPECT_TRUE(WaitUntilGone({folder + "\\uninstall.exe"}) && ScriptEnded());
     EXPECT_EQ((std::vector<std::string>{"Gone2\\", "Gone2\\mine.txt = mine"}), Files(folder));
 }
 
@@ -766,7 +704,7 @@ TEST_F(UninstallTest, ProgramStillInUseIsReportedByTheScript)
     CloseHandle(held);
     EXPECT_TRUE(seen.shown);
     EXPECT_EQ("Uninstall completed\nYou should delete " + folder + "\\uninstall.exe manually", seen.text);
-    EXPECT_TRUE(WaitUntilGone({ScriptPath()}));
+    EXPECT_TRUE(ScriptEnded());
     EXPECT_FALSE(PathExists(folder + "\\Bramix.exe"));
     EXPECT_TRUE(PathExists(folder + "\\uninstall.exe"));
 }
@@ -812,7 +750,7 @@ TEST_F(UninstallTest, ProgramInTheRootOfADrive)
     RunUninstaller(root, IDYES, &confirmation);
     ExpectConfirmation(confirmation);
     // The script's "rd" names the root, which stays.
-    EXPECT_TRUE(WaitUntilGone({root + "uninstall.exe", ScriptPath()}));
+    EXPECT_TRUE(WaitUntilGone({root + "uninstall.exe"}) && ScriptEnded());
     EXPECT_EQ((std::vector<std::string>{"mine.txt = mine"}), Files(temp_ / "drive"));
 }
 
@@ -855,7 +793,7 @@ TEST_F(UninstallTest, OddFolderNamesRemoveExactlyTheirOwnFiles)
 
         BoxSeen confirmation;
         RunUninstaller(folder, IDYES, &confirmation);
-        EXPECT_TRUE(WaitUntilGone({folder, ScriptPath()}))
+        EXPECT_TRUE(WaitUntilGone({folder}) && ScriptEnded())
             << ::testing::PrintToString(Files(folder)) << "\nscript: " << ReadFile(ScriptPath())
             << "\ninterpreter: " << ReadFile(log);
         if (odd.decoy) {
@@ -891,7 +829,7 @@ TEST_F(UninstallTest, WhatIsInUseGoesAtTheNextRestart)
     RunQuietly(folder);
     EXPECT_FALSE(PathExists(folder + "\\free.txt"));
     EXPECT_TRUE(PathExists(held));
-    EXPECT_TRUE(WaitUntilGone({folder + "\\uninstall.exe", ScriptPath()}));
+    EXPECT_TRUE(WaitUntilGone({folder + "\\uninstall.exe"}) && ScriptEnded());
 
     std::vector<std::string> pending;
     for (const std::string& p : RestartDeletions()) pending.push_back(LongPath(p));
