@@ -97,8 +97,9 @@ bool ComposeInterpreterCommand(char* out, size_t capacity, bool cmdDialect, cons
         if (!((*p >= '0' && *p <= '9') || (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')))
             return Fail(out, capacity);
     // The script deletes itself last; some interpreters let go of its file only when the
-    // call returns, and only then can its folder go.
-    bool ok = FormatText(out, capacity, "%s%s%s /d /v:off /c call \"%s\" & cd .. & rd \"%s\"", q, interpreter, q,
-                         scriptPath, ownFolder);
+    // call returns, and only then can its folder go: with the script still in it, where
+    // its own deletion was refused. Nobody but this program may put anything there.
+    bool ok = FormatText(out, capacity, "%s%s%s /d /v:off /c call \"%s\" & cd .. & rd /s /q \"%s\"", q, interpreter,
+                         q, scriptPath, ownFolder);
     return ok || Fail(out, capacity);
 }

@@ -179,7 +179,7 @@ TEST(ScriptTextTest, InOwnFolderTheScriptIsCalledAndTheFolderRemovedAfterIt)
     memset(command, kPoison, sizeof command);
     ASSERT_TRUE(ComposeInterpreterCommand(command, kScriptCommandCapacity, true, "C:\\windows\\system32\\cmd.exe",
                                           SELF_REMOVAL_SCRIPT_NAME, true, "Qyx0123ABCD"));
-    EXPECT_STREQ("\"C:\\windows\\system32\\cmd.exe\" /d /v:off /c call \"Uninstall_Qyx.Bat\" & cd .. & rd \"Qyx0123ABCD\"",
+    EXPECT_STREQ("\"C:\\windows\\system32\\cmd.exe\" /d /v:off /c call \"Uninstall_Qyx.Bat\" & cd .. & rd /s /q \"Qyx0123ABCD\"",
                  command);
     EXPECT_EQ(kPoison, command[strlen(command) + 1]);
     // A name the interpreter could read as more than a name, an empty one, or another
