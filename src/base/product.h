@@ -8,6 +8,9 @@
 #define PRODUCT_ZIP_TYPE       "Bramix.ZIP"
 #define PRODUCT_REV_TYPE       "Bramix.REV"
 #define PRODUCT_SETTINGS_KEY   "Software\\Bramix"
+// Under HKEY_LOCAL_MACHINE, in the build's registry view: what set-up records to undo a
+// machine-wide change. Only administrators can write it.
+#define PRODUCT_MACHINE_KEY    "Software\\Bramix"
 #define PRODUCT_UNINSTALL_KEY  "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Bramix archiver"
 #define PRODUCT_APP_PATHS_KEY  "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Bramix.exe"
 #define PRODUCT_LANGUAGE_MODULE "qyxlng.dll"

@@ -3,7 +3,9 @@
 #include <windows.h>
 
 // The exit code of "/uninstall /s" when there was nothing to uninstall (no list file).
-enum { kExitNothingUninstalled = 2 };
+// Exit codes of a quiet uninstall: no list file (nothing was done), or work left undone
+// (uninstall/undone.h); running the uninstaller again finishes it.
+enum { kExitNothingUninstalled = 2, kExitWorkLeftUndone = 3 };
 
 // Start-up, in this order: restricts the DLL search, selects the resource module (the
 // language module "qyxlng.dll", or the program itself), loads the language file (whose
