@@ -2,7 +2,6 @@
 #pragma once
 #include <windows.h>
 
-// The exit code of "/uninstall /s" when there was nothing to uninstall (no list file).
 // Exit codes of a quiet uninstall: no list file (nothing was done), or work left undone
 // (uninstall/undone.h); running the uninstaller again finishes it.
 enum { kExitNothingUninstalled = 2, kExitWorkLeftUndone = 3 };
