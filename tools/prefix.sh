@@ -3,7 +3,8 @@
 #   prefix.sh ensure   make the prefix if it is missing (throwaway HOME, null graphics driver)
 #   prefix.sh start    ensure, then a persistent wineserver and one warm-up run
 #   prefix.sh stop     end the prefix's server and services
-#   prefix.sh families register the Windows version of every "<name>_9x.exe" / "<name>_me.exe" test copy
+#   prefix.sh families register the Windows version of every "<name>_9x.exe" / "<name>_me.exe" /
+#                      "<name>_nt4.exe" test copy
 set -e
 . "$(dirname "$0")/wine-env.sh"
 
@@ -37,10 +38,10 @@ REG
 families() {
     local reg="$WINEPREFIX/families.reg" f n
     echo "REGEDIT4" > "$reg"
-    for f in $(find "$BRAMIX_BUILD" -name '*_9x.exe' -o -name '*_me.exe' 2>/dev/null | grep -v wineprefix); do
+    for f in $(find "$BRAMIX_BUILD" -name '*_9x.exe' -o -name '*_me.exe' -o -name '*_nt4.exe' 2>/dev/null | grep -v wineprefix); do
         n=$(basename "$f")
         printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\%s]\n"Version"="%s"\n' "$n" \
-            "$(case "$n" in *_9x.exe) echo win98;; *) echo winme;; esac)" >> "$reg"
+            "$(case "$n" in *_9x.exe) echo win98;; *_nt4.exe) echo nt40;; *) echo winme;; esac)" >> "$reg"
     done
     "$WINE" regedit /S 'Z:'"$(echo "$reg" | tr / '\\')" >/dev/null 2>&1 </dev/null
 }

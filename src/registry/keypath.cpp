@@ -15,3 +15,10 @@ bool ExpandSettingsPath(bool currentUser, const char* path, char* out, size_t ca
     if (!ok && capacity) out[0] = '\0';
     return ok;
 }
+
+bool ExpandMachineClassesPath(const char* path, char* out, size_t capacity)
+{
+    bool ok = FormatText(out, capacity, "Software\\Classes%s%s", path[0] ? "\\" : "", path);
+    if (!ok && capacity) out[0] = '\0';
+    return ok;
+}

@@ -6,3 +6,8 @@
 // unless it begins with a backslash; under other roots it stays as it is. Returns false,
 // leaving out empty, when the result would not fit capacity bytes.
 bool ExpandSettingsPath(bool currentUser, const char* path, char* out, size_t capacity);
+
+// The machine's own classes, below HKEY_LOCAL_MACHINE: "Software\Classes" followed by the
+// class path ("" names the classes key itself). False, leaving out empty, when it would
+// not fit capacity bytes.
+bool ExpandMachineClassesPath(const char* path, char* out, size_t capacity);

@@ -10,10 +10,32 @@ enum { kKeyPathCapacity = 256, kTreePathCapacity = 200, kSubkeyNameCapacity = 20
 // Deletions made by the current pass of DeleteRegTree, at any depth.
 int g_deletedKeys;
 
+// The key a call really names: the settings mapping under HKEY_CURRENT_USER and, where
+// HKEY_CLASSES_ROOT shows the user's own classes over the machine's (the NT family from
+// Windows 2000 on), the machine's classes by name, so that a per-user key of the same
+// name neither receives a machine-wide write nor answers a read. On the 9x family and
+// NT 4.0 the classes root is the machine's. Replaces *root; false when the path does not
+// fit capacity.
+bool ResolveKeyPath(HKEY* root, const char* path, char* out, size_t capacity)
+{
+    if (*root == HKEY_CLASSES_ROOT && WinNtMajorVersion() >= 5) {
+        *root = HKEY_LOCAL_MACHINE;
+        return ExpandMachineClassesPath(path, out, capacity);
+    }
+    return ExpandKeyPath(*root, path, out, capacity);
+}
+
+// A deletion never names a root or the whole of the classes: "" under any root but the
+// settings mapping.
+bool NamesRootItself(HKEY root, const char* path, const char* expanded)
+{
+    return !expanded[0] || (root == HKEY_CLASSES_ROOT && !path[0]);
+}
+
 HKEY CreateRegKeyForWrite(HKEY root, const char* path)
 {
     char expanded[kKeyPathCapacity];
-    if (!ExpandKeyPath(root, path, expanded, sizeof expanded)) return NULL;
+    if (!ResolveKeyPath(&root, path, expanded, sizeof expanded)) return NULL;
     HKEY key = NULL;
     if (RegCreateKeyExA(root, expanded, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_WRITE, NULL, &key, NULL) !=
         ERROR_SUCCESS)
@@ -24,7 +46,7 @@ HKEY CreateRegKeyForWrite(HKEY root, const char* path)
 HKEY OpenRegKeyForRead(HKEY root, const char* path)
 {
     char expanded[kKeyPathCapacity];
-    if (!ExpandKeyPath(root, path, expanded, sizeof expanded)) return NULL;
+    if (!ResolveKeyPath(&root, path, expanded, sizeof expanded)) return NULL;
     HKEY key = NULL;
     if (RegOpenKeyExA(root, expanded, 0, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS, &key) != ERROR_SUCCESS)
         return NULL;
@@ -159,14 +181,15 @@ bool GetRegBinary(HKEY root, const char* key, const char* name, void* dest, DWOR
 void DeleteRegKey(HKEY root, const char* key)
 {
     char expanded[kKeyPathCapacity];
-    if (!ExpandKeyPath(root, key, expanded, sizeof expanded) || !expanded[0]) return;
-    RegDeleteKeyA(root, expanded);
+    HKEY actual = root;
+    if (!ResolveKeyPath(&actual, key, expanded, sizeof expanded) || NamesRootItself(root, key, expanded)) return;
+    RegDeleteKeyA(actual, expanded);
 }
 
 void DeleteRegValue(HKEY root, const char* key, const char* name)
 {
     char expanded[kKeyPathCapacity];
-    if (!ExpandKeyPath(root, key, expanded, sizeof expanded)) return;
+    if (!ResolveKeyPath(&root, key, expanded, sizeof expanded)) return;
     HKEY handle;
     if (RegOpenKeyExA(root, expanded, 0, KEY_WRITE, &handle) != ERROR_SUCCESS) return;
     RegDeleteValueA(handle, name);
@@ -176,7 +199,7 @@ void DeleteRegValue(HKEY root, const char* key, const char* name)
 bool RegKeyPresent(HKEY root, const char* key)
 {
     char expanded[kKeyPathCapacity];
-    if (!ExpandKeyPath(root, key, expanded, sizeof expanded)) return false;
+    if (!ResolveKeyPath(&root, key, expanded, sizeof expanded)) return false;
     HKEY handle;
     if (RegOpenKeyExA(root, expanded, 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS) return false;
     RegCloseKey(handle);
@@ -235,11 +258,12 @@ bool CopyRegValues(HKEY fromRoot, const char* from, HKEY toRoot, const char* to)
 void DeleteRegTree(HKEY root, const char* key)
 {
     char expanded[kTreePathCapacity];
-    if (!ExpandKeyPath(root, key, expanded, sizeof expanded) || !expanded[0]) return;
+    HKEY actual = root;
+    if (!ResolveKeyPath(&actual, key, expanded, sizeof expanded) || NamesRootItself(root, key, expanded)) return;
     // The 9x family deletes a key with all its subkeys in one call.
-    if (WinNtMajorVersion() == 0 && RegDeleteKeyA(root, expanded) == ERROR_SUCCESS) return;
+    if (WinNtMajorVersion() == 0 && RegDeleteKeyA(actual, expanded) == ERROR_SUCCESS) return;
     do {
         g_deletedKeys = 0;
-        DeleteRegTreePass(root, expanded);
+        DeleteRegTreePass(actual, expanded);
     } while (g_deletedKeys != 0);
 }

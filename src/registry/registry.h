@@ -1,11 +1,15 @@
 // Every registry read, write and deletion of the program. Each call opens the key it
 // needs and closes it before returning. Key paths under HKEY_CURRENT_USER are relative
-// to the settings key "Software\Bramix" unless they begin with a backslash.
+// to the settings key "Software\Bramix" unless they begin with a backslash. Paths under
+// HKEY_CLASSES_ROOT name the machine's classes: on the NT family from Windows 2000 on,
+// whose classes root shows the user's own classes over them, they are reached by name
+// under HKEY_LOCAL_MACHINE\Software\Classes (in the build's registry view).
 #pragma once
 #include <windows.h>
 
-// Maps a key path for the given root into out (capacity bytes). False when the result
-// would not fit: the caller then refuses the operation rather than use a cut path.
+// Maps a key path for the given root onto the settings key into out (capacity bytes); the
+// classes mapping is applied apart from it. False when the result would not fit: the
+// caller then refuses the operation rather than use a cut path.
 bool ExpandKeyPath(HKEY root, const char* path, char* out, size_t capacity);
 
 void SetRegString(HKEY root, const char* key, const char* name, const char* text);

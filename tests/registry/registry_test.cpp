@@ -399,15 +399,16 @@ LONG WINAPI CountDeletion(HKEY root, LPCSTR path)
 // tree key by key, in passes, the deepest keys first.
 TEST_F(RegistryLayer, DeleteRegTreeIsOneCallOnlyOnThe9xFamily)
 {
-    MakeTree(HKEY_CLASSES_ROOT, "Tree");
+    // Under the user's root, which names its keys as given.
+    MakeTree(HKEY_CURRENT_USER, "Tree");
     {
         ImportHook deletion("advapi32.dll", "RegDeleteKeyA", (void*)CountDeletion);
         ASSERT_TRUE(deletion.Installed());
         g_deletions = 0;
         g_firstDeletion.clear();
-        DeleteRegTree(HKEY_CLASSES_ROOT, "Tree");
+        DeleteRegTree(HKEY_CURRENT_USER, "\\Tree");
     }
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "Tree"));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Tree"));
     if (IsNtFamily()) {
         EXPECT_GE(g_deletions, 1 + 3 + 9 + 27) << "every key on its own";
         EXPECT_EQ(std::string("Tree\\a\\1\\x"), g_firstDeletion) << "not the deepest key first";
@@ -480,6 +481,104 @@ TEST_F(RegistryLayer, RegKeyPresentIsFalseForAKeyThatDeniesQuery)
     EXPECT_FALSE(RegKeyPresent(HKEY_CLASSES_ROOT, "Closed"));
     SetKeyAccess(HKEY_CLASSES_ROOT, "Closed", true);
     EXPECT_TRUE(RegKeyPresent(HKEY_CLASSES_ROOT, "Closed"));
+}
+
+} // namespace
+
+namespace {
+
+// HKEY_CLASSES_ROOT given a key of its own, apart from the machine's classes, as on the
+// NT family from Windows 2000 on, where it shows the user's own classes over the
+// machine's (Wine 8 does not merge the two: the test shows which root each call names).
+class ClassesRoot : public SandboxedTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(sandbox_.Scratch(HKEY_CURRENT_USER), "MergedView", 0, NULL, 0,
+                                                 KEY_ALL_ACCESS, NULL, &merged_, NULL));
+        RegOverridePredefKey(HKEY_CLASSES_ROOT, merged_);
+    }
+    void TearDown() override
+    {
+        RegOverridePredefKey(HKEY_CLASSES_ROOT, sandbox_.Scratch(HKEY_CLASSES_ROOT));
+        RegCloseKey(merged_);
+    }
+    HKEY Machine() const { return sandbox_.Scratch(HKEY_CLASSES_ROOT); }
+    HKEY merged_ = NULL;
+};
+
+// The same keys on both sides, told apart by their values.
+void PlantClasses(HKEY root, const char* side)
+{
+    WriteString(root, ".zip", "", side);
+    WriteString(root, ".zip", "Content Type", side);
+    WriteString(root, ".zip\\ShellNew", "FileName", side);
+    WriteString(root, std::string("Only") + side, "", side);
+    WriteString(root, "Tree\\A\\B", "", side);
+    CreateKey(root, "Leaf");
+    CreateKey(root, "Empty");
+    CreateKey(root, "CLSID\\{0}\\InProcServer32");
+}
+
+TEST_F(ClassesRoot, EveryCallNamesTheMachinesClassesFromWindows2000On)
+{
+    // The 9x family and NT 4.0 have one classes root, the machine's own.
+    const bool byName = IsNtFamily() && LOBYTE(LOWORD(GetVersion())) >= 5;
+    HKEY target = byName ? Machine() : merged_;
+    HKEY other = byName ? merged_ : Machine();
+    const char* side = byName ? "machine" : "merged";
+    PlantClasses(Machine(), "machine");
+    PlantClasses(merged_, "merged");
+    const std::vector<std::string> otherBefore = ListTree(other, "");
+
+    char text[16];
+    memset(text, kPoison, sizeof text);
+    EXPECT_TRUE(GetRegString(HKEY_CLASSES_ROOT, ".zip", "", text, "", sizeof text - 1));
+    EXPECT_STREQ(side, text);
+    EXPECT_EQ(kPoison, text[sizeof text - 1]);
+    EXPECT_TRUE(RegKeyPresent(HKEY_CLASSES_ROOT, byName ? "Onlymachine" : "Onlymerged"));
+    EXPECT_FALSE(RegKeyPresent(HKEY_CLASSES_ROOT, byName ? "Onlymerged" : "Onlymachine"));
+    EXPECT_TRUE(RegValuePresent(HKEY_CLASSES_ROOT, ".zip\\ShellNew", "FileName"));
+    EXPECT_FALSE(RegValuePresent(HKEY_CLASSES_ROOT, byName ? "Onlymerged" : "Onlymachine", ""));
+    BYTE bytes[16];
+    DWORD size = sizeof bytes;
+    EXPECT_TRUE(GetRegBinary(HKEY_CLASSES_ROOT, ".zip", "Content Type", bytes, &size));
+    EXPECT_EQ(std::string(side) + '\0', std::string((const char*)bytes, size));
+
+    SetRegString(HKEY_CLASSES_ROOT, "New\\Key", "", "written");
+    SetRegDword(HKEY_CLASSES_ROOT, ".zip", "Number", 7);
+    SetRegBinary(HKEY_CLASSES_ROOT, ".zip", "Bytes", "ab", 2);
+    DeleteRegValue(HKEY_CLASSES_ROOT, ".zip", "Content Type");
+    DeleteRegTree(HKEY_CLASSES_ROOT, "Tree");
+    DeleteRegKey(HKEY_CLASSES_ROOT, "Leaf");
+    DeleteEmptyRegKey(HKEY_CLASSES_ROOT, "Empty");
+    DeleteRegKey(HKEY_CLASSES_ROOT, "CLSID\\{0}\\InProcServer32");
+    EXPECT_TRUE(CopyRegValues(HKEY_CLASSES_ROOT, ".zip\\ShellNew", HKEY_CLASSES_ROOT, "Copy"));
+    // The classes key itself is never a deletion's target.
+    DeleteRegTree(HKEY_CLASSES_ROOT, "");
+    DeleteRegKey(HKEY_CLASSES_ROOT, "");
+
+    EXPECT_EQ(otherBefore, ListTree(other, ""));
+    const std::string s = side;
+    std::vector<std::string> expected = {
+        ".zip",
+        ".zip [] = " + s,
+        ".zip [Bytes] type 3: 61 62",
+        ".zip [Number] type 4: 07 00 00 00",
+        ".zip\\ShellNew",
+        ".zip\\ShellNew [FileName] = " + s,
+        "CLSID",
+        "CLSID\\{0}",
+        "Copy",
+        "Copy [FileName] = " + s,
+        "New",
+        "New\\Key",
+        "New\\Key [] = written",
+        "Only" + s,
+        "Only" + s + " [] = " + s,
+    };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, ListTree(target, ""));
 }
 
 } // namespace

@@ -8,6 +8,10 @@ namespace {
 
 int g_sandboxCounter;
 
+// The classes root stands for the machine's classes, as on Windows: the scratch machine
+// key's "Software\Classes", which the program reaches by name on the NT family.
+const char* const kScratchNames[3] = {"HKLM\\Software\\Classes", "HKCU", "HKLM"};
+
 void DumpInto(HKEY key, const std::string& prefix, std::vector<std::string>& lines)
 {
     char name[1024];
@@ -46,10 +50,9 @@ RegistrySandbox::RegistrySandbox()
     RegOpenKeyExA(HKEY_CURRENT_USER, NULL, 0, KEY_ALL_ACCESS, &realUser_);
     base_ = "Software\\BramixTestSandbox\\" + std::to_string(GetCurrentProcessId()) + "-" +
             std::to_string(++g_sandboxCounter);
-    const char* names[3] = {"HKCR", "HKCU", "HKLM"};
     const HKEY roots[3] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE};
     for (int i = 0; i < 3; ++i) {
-        std::string path = base_ + "\\" + names[i];
+        std::string path = base_ + "\\" + kScratchNames[i];
         RegCreateKeyExA(realUser_, path.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &keys_[i], NULL);
     }
     for (int i = 0; i < 3; ++i) RegOverridePredefKey(roots[i], keys_[i]);
@@ -75,8 +78,7 @@ HKEY RegistrySandbox::Scratch(HKEY root) const
 
 std::string RegistrySandbox::ScratchPath(HKEY root) const
 {
-    const char* name = root == HKEY_CLASSES_ROOT ? "HKCR" : root == HKEY_CURRENT_USER ? "HKCU" : "HKLM";
-    return base_ + "\\" + name;
+    return base_ + "\\" + kScratchNames[root == HKEY_CLASSES_ROOT ? 0 : root == HKEY_CURRENT_USER ? 1 : 2];
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // A registry sandbox per test: HKEY_CLASSES_ROOT, HKEY_CURRENT_USER and
 // HKEY_LOCAL_MACHINE are redirected into fresh scratch keys of this process, and
-// everything is undone and deleted when the sandbox ends.
+// everything is undone and deleted when the sandbox ends. The classes root's scratch key
+// is the scratch machine key's "Software\Classes", as the machine's classes are on Windows.
 #pragma once
 #include <windows.h>
 #include <string>
