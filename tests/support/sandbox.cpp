@@ -221,3 +221,19 @@ bool IsNineXCopy()
     return path.size() > suffix.size() &&
            lstrcmpiA(path.c_str() + path.size() - suffix.size(), suffix.c_str()) == 0;
 }
+
+std::vector<std::string> WithoutMachineClasses(const std::vector<std::string>& lines)
+{
+    const std::string classes = "Software\\Classes";
+    auto inClasses = [&classes](const std::string& line) {
+        return line.compare(0, classes.size(), classes) == 0 &&
+               (line.size() == classes.size() || line[classes.size()] == ' ' || line[classes.size()] == '\\');
+    };
+    bool softwareHoldsMore = false;
+    for (const std::string& line : lines)
+        softwareHoldsMore |= line.compare(0, 9, "Software\\") == 0 && !inClasses(line);
+    std::vector<std::string> out;
+    for (const std::string& line : lines)
+        if (!inClasses(line) && (line != "Software" || softwareHoldsMore)) out.push_back(line);
+    return out;
+}

@@ -57,3 +57,6 @@ bool IsNineXCopy();
 // dropped; "<no terminator>" noted), "Sub\Key [name] type N: hex" for other types.
 // withKeys false lists the values only. Empty when the key does not exist.
 std::vector<std::string> ListTree(HKEY root, const std::string& path, bool withKeys = true);
+// The lines of a listing of the machine root without its classes ("Software\Classes" and
+// below, and "Software" when nothing else is in it): the machine's other keys.
+std::vector<std::string> WithoutMachineClasses(const std::vector<std::string>& lines);

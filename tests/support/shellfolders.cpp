@@ -78,7 +78,9 @@ void LinkSandbox::RemoveProductLinks() const
 std::vector<std::string> LinkSandbox::Tree(HKEY root, bool withKeys) const
 {
     std::vector<std::string> out;
-    for (const std::string& line : ListTree(sandbox_->Scratch(root), "", withKeys)) {
+    std::vector<std::string> lines = ListTree(sandbox_->Scratch(root), "", withKeys);
+    if (root == HKEY_LOCAL_MACHINE) lines = WithoutMachineClasses(lines);
+    for (const std::string& line : lines) {
         bool shells = false;
         for (const char* ownKey : kShellOwnKeys) {
             const std::string key = ownKey;
