@@ -44,13 +44,13 @@ void RegisterFileTypes()
         {PRODUCT_ZIP_TYPE, GetString(IDS_TYPE_ZIP), true},
         {PRODUCT_ZIP_TYPE "\\shell\\open\\command", command, haveCommand},
         {PRODUCT_ZIP_TYPE "\\DefaultIcon", icon0, haveIcon0},
-        {".rev", PRODUCT_REV_TYPE, true},
         {PRODUCT_REV_TYPE, GetString(IDS_TYPE_REV), true},
         {PRODUCT_REV_TYPE "\\shell\\open\\command", command, haveCommand},
         {PRODUCT_REV_TYPE "\\DefaultIcon", icon1, haveIcon1},
     };
     for (const auto& entry : entries)
         if (entry.ready) SetRegString(HKEY_CLASSES_ROOT, entry.key, "", entry.data);
+    SetRecoveryAssociation(true);
 
     // Also covers the extensions that the association step has just written.
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, NULL, NULL);

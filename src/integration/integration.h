@@ -3,8 +3,11 @@
 #pragma once
 #include "setup_ui/options.h"
 
-// File associations with backups of their previous owners, volume extensions, ShellNew.
+// File associations with records of their previous owners, volume extensions, ShellNew.
 void SetAssociations(const SetupOptions* options);
+// ".rev", the recovery records' extension: taken over (own true) or given back, with a
+// record of its previous owner like every other extension.
+void SetRecoveryAssociation(bool own);
 
 // The shell extension's registration (flag 23 set) or its removal.
 void SetShellExtension(const SetupOptions* options);

@@ -39,11 +39,12 @@ extern const ContextMenuItem ContextMenuItems[kContextMenuItemCount];
 extern const char ContextMenuItemsKey[];
 enum { kContextMenuItemDefault = 1 };
 
-// True for a name of one of the program's file types ("Bramix", "Bramix.ZIP"), in any case.
+// True for a name of one of the program's archive types ("Bramix", "Bramix.ZIP"), in any case.
 bool IsProductType(const char* text);
 bool IsOwnAssociation(const char* extension);
-// The settings key of an extension, "Setup\<extension>": its "Set" choice and the backup
-// of its previous owner. False, leaving out empty, when it does not fit.
+// The settings key of an extension, "Setup\<extension>": its "Set" choice (and, from
+// earlier versions, a backup of its previous owner). False, leaving out empty, when it
+// does not fit.
 bool ExtensionSettingsKey(char* out, size_t capacity, const char* extension);
 void LoadSetupOptions(SetupOptions* options);
 void SaveSetupOptions(const SetupOptions* options);

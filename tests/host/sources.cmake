@@ -8,6 +8,7 @@ set(BRAMIX_BYTE_SOURCES
   src/lang/textkey.cpp
   src/lang/dialogscale.cpp
   src/integration/assocdata.cpp
+  src/integration/legacy_backup.cpp
   src/lang/langtext.cpp
   src/uninstall/listfile.cpp
   src/uninstall/script_text.cpp
@@ -20,6 +21,7 @@ set(BRAMIX_BYTE_TESTS
   tests/lang/textkey_test.cpp
   tests/lang/dialogs_scale_test.cpp
   tests/integration/assocdata_test.cpp
+  tests/integration/legacy_backup_test.cpp
   tests/lang/langtext_test.cpp
   tests/host/bytes_test.cpp
   tests/uninstall/listfile_test.cpp

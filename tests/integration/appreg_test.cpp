@@ -207,7 +207,7 @@ protected:
 
 TEST_F(AppRegistrationTest, FileTypesWithTheirCommandsAndIconsThenTheNotification)
 {
-    // ".rev" of another program is taken over without a backup.
+    // ".rev" of another program is taken over with a record of its owner, like every extension.
     WriteString(HKEY_CLASSES_ROOT, ".rev", "", "OtherApp.rev");
     std::vector<std::string> atNotification;
     AssociationWatch watch([&] { atNotification = ListTree(Scratch(HKEY_CLASSES_ROOT), "", false); });
@@ -219,8 +219,12 @@ TEST_F(AppRegistrationTest, FileTypesWithTheirCommandsAndIconsThenTheNotificatio
     EXPECT_EQ(1, watch.count);
     EXPECT_EQ(1, sentDuringTheCall) << "the notification is delivered while the call runs";
     EXPECT_EQ(FileTypeValues(ProgramFolder()), atNotification) << "notified before all types were written";
-    EXPECT_TRUE(box_.Tree(HKEY_CURRENT_USER).empty()) << "no backup of \".rev\"";
-    EXPECT_TRUE(box_.Tree(HKEY_LOCAL_MACHINE).empty());
+    EXPECT_TRUE(box_.Tree(HKEY_CURRENT_USER).empty());
+    EXPECT_EQ(Sorted({"Software\\Bramix", "Software\\Bramix\\Backup", "Software\\Bramix\\Backup\\.rev",
+                      "Software\\Bramix\\Backup\\.rev [Complete] type 4: 01 00 00 00",
+                      "Software\\Bramix\\Backup\\.rev [Exist] type 4: 01 00 00 00",
+                      "Software\\Bramix\\Backup\\.rev [Type] = OtherApp.rev"}),
+              box_.Tree(HKEY_LOCAL_MACHINE));
 }
 
 TEST_F(AppRegistrationTest, TypeDescriptionsComeInTheLanguageOfTheRun)
@@ -360,7 +364,10 @@ TEST_F(ApplySetupTest, AllChoicesOffCreatesOnlyTheFixedRegistrations)
     EXPECT_EQ(Sorted(classes), ListTree(Scratch(HKEY_CLASSES_ROOT), ""));
     EXPECT_EQ(Sorted({std::string(kAppPaths), std::string(kAppPaths) + " [] = " + Bin("Bramix.exe"),
                       std::string(kAppPaths) + " [Path] = " + ProgramFolder(),
-                      "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths"}),
+                      "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths", "Software\\Bramix",
+                      "Software\\Bramix\\Backup", "Software\\Bramix\\Backup\\.rev",
+                      "Software\\Bramix\\Backup\\.rev [Complete] type 4: 01 00 00 00",
+                      "Software\\Bramix\\Backup\\.rev [Exist] type 4: 00 00 00 00"}),
               box_.Tree(HKEY_LOCAL_MACHINE));
     EXPECT_TRUE(box_.Tree(HKEY_CURRENT_USER).empty());
     EXPECT_FALSE(PathExists(DesktopLink()));
@@ -386,8 +393,8 @@ TEST_F(ApplySetupTest, AllChoicesOffAfterOnTakesEveryRemovalPath)
     EXPECT_FALSE(PathExists(CommonGroup()));
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "CLSID\\" CLASS_ID));
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "Bramix\\shellex\\DropHandler"));
-    EXPECT_EQ("<missing>", ReadString(HKEY_CLASSES_ROOT, "*\\shellex\\ContextMenuHandlers\\Bramix", ""));
-    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, "*\\shellex\\ContextMenuHandlers\\Bramix"));
+    // Set-up created the handler key and the keys above it: they go with its value.
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "*"));
     EXPECT_EQ("<missing>", ReadString(HKEY_LOCAL_MACHINE, kApproved, CLASS_ID));
     // Extensions that had no owner before are gone again; the fixed entries stay.
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ".qyx"));

@@ -10,3 +10,4 @@ add_test(NAME associations_test_me
 # All three copies write and remove the template files beside the test programs.
 set_tests_properties(associations_test associations_test_9x associations_test_me PROPERTIES
   TIMEOUT 300 RESOURCE_LOCK bramix_program_folder_templates)
+bramix_test(legacy_backup_test SOURCES legacy_backup_test.cpp)

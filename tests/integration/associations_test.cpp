@@ -10,6 +10,7 @@
 #include "support/process.h"
 #include "support/sandbox.h"
 #include "support/tempfolder.h"
+#include "uninstall/undone.h"
 
 namespace {
 
@@ -34,6 +35,11 @@ using Entries = std::vector<Entry>;
 
 Entry S(const std::string& sub, const char* name, const std::string& text) { return {sub, name, REG_SZ, Sz(text)}; }
 Entry Key(const std::string& sub) { return {sub, nullptr, REG_NONE, ""}; }
+Entries operator+(Entries a, const Entries& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 void Apply(HKEY root, const std::string& base, const Entries& entries)
 {
@@ -86,9 +92,28 @@ std::string AllBut(const std::string& key)
     return out;
 }
 
+// The record of an extension's previous owner, under HKEY_LOCAL_MACHINE.
+std::string RecordKey(const std::string& extension) { return "Software\\Bramix\\Backup\\" + extension; }
+// An earlier version's backup, in the user's settings.
+std::string LegacyKey(const std::string& extension) { return "Software\\Bramix\\Setup\\" + extension; }
+
 std::string Everything()
 {
-    return "HKCR:\n" + DumpKey(HKEY_CLASSES_ROOT, "") + "HKCU:\n" + DumpKey(HKEY_CURRENT_USER, "");
+    return "HKCR:\n" + DumpKey(HKEY_CLASSES_ROOT, "") + "HKCU:\n" + DumpKey(HKEY_CURRENT_USER, "") + "HKLM:\n" +
+           DumpKey(HKEY_LOCAL_MACHINE, "Software\\Bramix");
+}
+
+// Takes over (or gives back) one extension: ".rev" on its own, the others by their type.
+void Choose(int type, bool own)
+{
+    if (type < 0) {
+        SetRecoveryAssociation(own);
+        return;
+    }
+    SetupOptions o = {};
+    if (own) o.Flags[type] = 1;
+    o.Flags[kOptionShellExt] = 1;
+    SetAssociations(&o);
 }
 
 SetupOptions Record(std::initializer_list<int> types, bool shell)
@@ -139,12 +164,17 @@ int VolumeKeys()
 // that land beside this program are removed before and after.
 class Associations : public ::testing::Test {
 protected:
-    void SetUp() override { RemoveTemplates(); }
+    void SetUp() override
+    {
+        RemoveTemplates();
+        ForgetUndone();
+    }
     void TearDown() override { RemoveTemplates(); }
     void Reset()
     {
         sandbox_.reset();
         sandbox_.reset(new RegistrySandbox);
+        ForgetUndone();
     }
     static void RemoveTemplates()
     {
@@ -187,7 +217,7 @@ TEST(EmptyArchiveTemplates, NeitherSignatureIsStoredWholeInTheProgram)
 struct PriorState {
     const char* what;
     Entries key;     // the extension key before set-up
-    Entries backup;  // "Setup\<extension>" under the settings key before set-up
+    Entries backup;  // an earlier version's backup, "Setup\<extension>" in the user's settings
     bool foreign;    // another program's: the key comes back byte for byte
     Entries after;   // otherwise, the key after the give-back (empty: no key)
     Entries elsewhere = {};  // other keys of the classes root before set-up
@@ -197,7 +227,10 @@ struct PriorState {
 std::vector<PriorState> PriorStates(int type)
 {
     const bool ownsShellNew = type == 0 || type == 1;  // a take-over installed a ShellNew entry
-    const char* own = type == 1 ? "Bramix.ZIP" : "Bramix";
+    const char* own = type == 1 ? "Bramix.ZIP" : type < 0 ? "Bramix.REV" : "Bramix";
+    const std::string longContent(600, 'c');
+    // The earlier owner's ShellNew entry comes back only where set-up had a part in the key.
+    const Entries oldShellNew = ownsShellNew ? Entries{S("\\ShellNew", "FileName", "C:\\Old\\template.old")} : Entries{};
     // Another program's "Data" with the template's very bytes, after set-up: it stays,
     // unless set-up's own "Data" stood in that place.
     const Entries data = {{"\\ShellNew", "Data", REG_BINARY, type == 0 ? kQyx : kZip}};
@@ -226,16 +259,43 @@ std::vector<PriorState> PriorStates(int type)
           S("\\ShellNew", "FileName", "C:\\Program Files\\WinArc\\empty.arc")},
          {}, true, {}},
         {"a ShellNew with only NullFile", {S("", "", "Other.Type"), S("\\ShellNew", "NullFile", "")}, {}, true, {}},
-        {"Bramix's with an earlier backup",
+        {"Bramix's with an earlier version's backup",
          {S("", "", own)},
          {{"", "Exist", REG_DWORD, Dword(1)}, S("", "Type", "Old.Type"), S("", "Content", "application/x-old"),
           S("", "ShellNew", "C:\\Old\\template.old"), {"", "Set", REG_DWORD, Dword(1)}},
          false,
-         {S("", "", "Old.Type"), S("", "Content Type", "application/x-old"),
-          S("\\ShellNew", "FileName", "C:\\Old\\template.old")}},
+         Entries{S("", "", "Old.Type"), S("", "Content Type", "application/x-old")} + oldShellNew,
+         {Key("Old.Type")}},
+        {"Bramix's with an earlier backup naming a class the machine lacks, or a program's",
+         {S("", "", own)},
+         {S("", "Type", "Gone.Type"), S("", "Content", "application/x-old")},
+         false, {S("", "Content Type", "application/x-old")}},
+        {"Bramix's with an earlier backup naming the class of programs",
+         {S("", "", own)},
+         {S("", "Type", "Program.Class")},
+         false, {}, {Key("Program.Class"), S(".exe", "", "Program.Class")}},
         {"Bramix's without any backup",
          {S("", "", "bRaMiX"), S("", "Content Type", "application/x-stale"), S("\\ShellNew", "FileName", "C:\\stale.dat")},
-         {}, false, {S("", "", ""), Key("\\ShellNew")}},
+         {}, false, {S("", "Content Type", "application/x-stale"), S("\\ShellNew", "FileName", "C:\\stale.dat")}},
+        {"values of other types, any length, data past a NUL",
+         {{"", "", REG_EXPAND_SZ, Sz("%ProgramFiles%\\Arc")}, S("", "Content Type", longContent),
+          {"\\ShellNew", "FileName", REG_SZ, Sz("C:\\a") + Sz("b")}},
+         {}, true, {}},
+        {"an empty Content Type, a default past a NUL",
+         {{"", "", REG_SZ, Sz("Arc.Type") + Sz("tail")}, S("", "Content Type", "")}, {}, true, {}},
+        {"another program's type, taken back by another program after set-up",
+         {S("", "", "Old.Type"), S("", "Content Type", "application/x-old"), S("\\ShellNew", "NullFile", "")},
+         {}, false, {S("", "", "WinArc.Archive"), S("\\ShellNew", "NullFile", "")}, {}, {S("", "", "WinArc.Archive")}},
+        {"no key, taken by another program after set-up",
+         {}, {}, false, {S("", "", "WinArc.Archive")}, {}, {S("", "", "WinArc.Archive")}},
+        {"a Content Type added after set-up",
+         {S("", "", "Old.Type"), S("", "Content Type", "application/x-old")},
+         {}, false, {S("", "", "Old.Type"), S("", "Content Type", "application/x-new")}, {},
+         {S("", "Content Type", "application/x-new")}},
+        {"another program's type with OpenWithProgids",
+         {S("", "", "Other.Rev"), S("", "Content Type", "application/x-rev"),
+          {"\\OpenWithProgids", "Other.Rev", REG_NONE, ""}, S("\\ShellNew", "NullFile", "")},
+         {}, true, {}},
     };
 }
 
@@ -244,40 +304,39 @@ TEST_F(Associations, TakeOverAndGiveBackRoundTrip)
     const struct {
         int type;
         const char* extension;
-    } extensions[] = {{0, ".qyx"}, {1, ".zip"}, {4, ".lha"}, {9, ".tbz"}};
+    } extensions[] = {{0, ".qyx"}, {1, ".zip"}, {4, ".lha"}, {9, ".tbz"}, {-1, ".rev"}};
     for (const auto& x : extensions) {
         for (const auto& state : PriorStates(x.type)) {
             SCOPED_TRACE(std::string(x.extension) + ", " + state.what);
             Reset();
-            const std::string backupKey = std::string("Software\\Bramix\\Setup\\") + x.extension;
             Apply(HKEY_CLASSES_ROOT, x.extension, state.key);
             Apply(HKEY_CLASSES_ROOT, "", state.elsewhere);
-            Apply(HKEY_CURRENT_USER, backupKey, state.backup);
+            Apply(HKEY_CURRENT_USER, LegacyKey(x.extension), state.backup);
             const std::string keyBefore = Tree(HKEY_CLASSES_ROOT, x.extension);
             const std::string othersBefore = AllBut(x.extension);
-            const std::string backupBefore = Tree(HKEY_CURRENT_USER, backupKey);
-            const bool wasOwn = IsOwnAssociation(x.extension);
 
-            const SetupOptions takeOver = Record({x.type}, true);
-            SetAssociations(&takeOver);
-            EXPECT_EQ(x.type == 1 ? "Bramix.ZIP" : "Bramix", ReadString(HKEY_CLASSES_ROOT, x.extension, ""));
+            Choose(x.type, true);
+            EXPECT_EQ(x.type == 1 ? "Bramix.ZIP" : x.type < 0 ? "Bramix.REV" : "Bramix",
+                      ReadString(HKEY_CLASSES_ROOT, x.extension, ""));
             EXPECT_EQ("<missing>", ReadString(HKEY_CLASSES_ROOT, x.extension, "Content Type"));
-            if (wasOwn) {
-                EXPECT_EQ(backupBefore, Tree(HKEY_CURRENT_USER, backupKey)) << "the earlier backup stays";
-            }
+            EXPECT_EQ("", Tree(HKEY_CURRENT_USER, LegacyKey(x.extension) + "\\ShellNewKey"));
+            EXPECT_EQ("<missing>", ReadString(HKEY_CURRENT_USER, LegacyKey(x.extension), "Type"))
+                << "an earlier version's backup is read once";
+            EXPECT_EQ(1u, GetRegDword(HKEY_LOCAL_MACHINE, RecordKey(x.extension).c_str(), "Complete", 0));
             std::string snapshot = Everything();
-            SetAssociations(&takeOver);
+            Choose(x.type, true);
             EXPECT_EQ(snapshot, Everything()) << "a second take-over changed something";
 
             Apply(HKEY_CLASSES_ROOT, x.extension, state.added);
 
-            const SetupOptions giveBack = Record({}, true);
-            SetAssociations(&giveBack);
+            Choose(x.type, false);
             const std::string expected = state.foreign ? keyBefore : ExpectedTree(HKEY_CLASSES_ROOT, state.after);
             EXPECT_EQ(expected, Tree(HKEY_CLASSES_ROOT, x.extension));
             EXPECT_EQ(othersBefore, AllBut(x.extension)) << "the rest of the classes root changed";
+            EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "Software\\Bramix\\Backup")) << "a record outlived its give-back";
+            EXPECT_EQ(0u, UndoneSoFar());
             snapshot = Everything();
-            SetAssociations(&giveBack);
+            Choose(x.type, false);
             EXPECT_EQ(snapshot, Everything()) << "a second give-back changed something";
         }
     }
@@ -313,18 +372,19 @@ TEST_F(Associations, AllTwelveTypesComeBackToTheirOwners)
             EXPECT_TRUE(IsOwnAssociation(e)) << e;
             bool wasForeign = false;
             for (const char* f : foreign) wasForeign |= strcmp(f, e) == 0;
-            const std::string backup = std::string("Setup\\") + e;
-            EXPECT_EQ(wasForeign ? 1u : 0u, GetRegDword(backup.c_str(), "Exist", 7)) << e;
+            EXPECT_EQ(wasForeign ? 1u : 0u, GetRegDword(HKEY_LOCAL_MACHINE, RecordKey(e).c_str(), "Exist", 7)) << e;
         }
     }
     EXPECT_EQ(19, extensions);
-    EXPECT_EQ("CabTool.Cab", ReadString(HKEY_CURRENT_USER, "Software\\Bramix\\Setup\\.cab", "Type"));
-    EXPECT_EQ("*", ReadString(HKEY_CURRENT_USER, "Software\\Bramix\\Setup\\.tar", "ShellNew"));
+    EXPECT_EQ("CabTool.Cab", ReadString(HKEY_LOCAL_MACHINE, RecordKey(".cab"), "Type"));
+    EXPECT_EQ("C:\\Program Files\\WinArc\\new.zip", ReadString(HKEY_LOCAL_MACHINE, RecordKey(".zip") + "\\ShellNew", "FileName"));
+    EXPECT_EQ("", DumpKey(HKEY_CURRENT_USER, "Software\\Bramix")) << "nothing of the machine's in the user's settings";
     EXPECT_EQ(IsNtFamily() ? 30 : 100, VolumeKeys());
 
     const SetupOptions allClear = {};  // what the uninstall passes
     SetAssociations(&allClear);
     EXPECT_EQ(before, DumpKey(HKEY_CLASSES_ROOT, ""));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "Software\\Bramix\\Backup"));
 }
 
 TEST_F(Associations, UnchosenTypesOfOtherOwnersAreNotTouched)
@@ -334,51 +394,52 @@ TEST_F(Associations, UnchosenTypesOfOtherOwnersAreNotTouched)
         S(".zip\\ShellNew", "FileName", "C:\\new.zip"), S(".qyx", "", "Other.Qyx"), S(".q00", "", "Other.Qyx"),
         Key(".lha"),
     });
-    WriteString(HKEY_CURRENT_USER, "Software\\Bramix\\Setup\\.zip", "Type", "Old.Zip");
+    WriteString(HKEY_CURRENT_USER, LegacyKey(".zip"), "Type", "Old.Zip");
+    WriteString(HKEY_CLASSES_ROOT, "Old.Zip", "", "an earlier owner");
     const std::string before = Everything();
     const SetupOptions none = Record({}, true);
     SetAssociations(&none);
     EXPECT_EQ(before, Everything());
 }
 
-// What the take-over keeps of the previous owner, read into fixed buffers: values that
-// do not fit read as absent, values of other types as their raw bytes.
-TEST_F(Associations, BackupOfThePreviousOwner)
+// What the take-over records of the previous owner: its values with their types and
+// every byte, whatever their length, and the ShellNew key's values.
+TEST_F(Associations, RecordOfThePreviousOwner)
 {
     const std::string longType(600, 't');
+    const Entry complete = {"", "Complete", REG_DWORD, Dword(1)};
+    const Entry written = S("", "ShellNewValue", TemplateFiles() ? "FileName" : "Data");
     const struct {
         const char* what;
         Entries key;
-        Entries backup;
+        Entries record;
     } cases[] = {
-        {"no key", {}, {{"", "Exist", REG_DWORD, Dword(0)}, S("", "Type", ""), S("", "Content", ""), S("", "ShellNew", ""),
-                        {"", "NoDefault", REG_DWORD, Dword(0)}}},
-        {"file name",
-         {S("", "", "A.Type"), S("", "Content Type", "a/b"), S("\\ShellNew", "FileName", "C:\\t.cab"),
-          S("\\ShellNew", "NullFile", "")},
-         {{"", "Exist", REG_DWORD, Dword(1)}, S("", "Type", "A.Type"), S("", "Content", "a/b"), S("", "ShellNew", "C:\\t.cab"),
-          {"", "NoDefault", REG_DWORD, Dword(0)}}},
-        {"empty file name and NullFile",
-         {S("\\ShellNew", "FileName", ""), S("\\ShellNew", "NullFile", "")},
-         {{"", "Exist", REG_DWORD, Dword(1)}, S("", "Type", ""), S("", "Content", ""), S("", "ShellNew", "*"),
-          {"", "NoDefault", REG_DWORD, Dword(1)}}},
-        {"NullFile too long for its probe",
-         {S("", "", "A.Type"), S("\\ShellNew", "NullFile", "1234567890")},
-         {{"", "Exist", REG_DWORD, Dword(1)}, S("", "Type", "A.Type"), S("", "Content", ""), S("", "ShellNew", ""),
-          {"", "NoDefault", REG_DWORD, Dword(0)}}},
-        {"values too long, unterminated or of other types",
+        {"no key", {}, {{"", "Exist", REG_DWORD, Dword(0)}, {"", "ShellNewExist", REG_DWORD, Dword(0)}, complete, written}},
+        {"a key without values", {Key("")},
+         {{"", "Exist", REG_DWORD, Dword(1)}, {"", "ShellNewExist", REG_DWORD, Dword(0)}, complete, written}},
+        {"type, content and ShellNew",
+         {S("", "", "A.Type"), S("", "Content Type", "a/b"), S("\\ShellNew", "FileName", "C:\\t.zip"),
+          S("\\ShellNew", "NullFile", ""), {"\\ShellNew", "Data", REG_BINARY, "\x01\x00\x02"}},
+         {{"", "Exist", REG_DWORD, Dword(1)}, S("", "Type", "A.Type"), S("", "Content", "a/b"),
+          {"", "ShellNewExist", REG_DWORD, Dword(1)}, S("\\ShellNew", "FileName", "C:\\t.zip"),
+          S("\\ShellNew", "NullFile", ""), {"\\ShellNew", "Data", REG_BINARY, "\x01\x00\x02"}, complete, written}},
+        {"values long, unterminated or of other types",
          {S("", "", longType), {"", "Content Type", REG_DWORD, Dword(0x00636261)},
           {"\\ShellNew", "FileName", REG_SZ, "C:\\open"}},
-         {{"", "Exist", REG_DWORD, Dword(1)}, S("", "Type", ""), S("", "Content", "abc"), S("", "ShellNew", "C:\\open"),
-          {"", "NoDefault", REG_DWORD, Dword(0)}}},
+         {{"", "Exist", REG_DWORD, Dword(1)}, S("", "Type", longType), {"", "Content", REG_DWORD, Dword(0x00636261)},
+          {"", "ShellNewExist", REG_DWORD, Dword(1)}, {"\\ShellNew", "FileName", REG_SZ, "C:\\open"}, complete, written}},
+        {"an empty ShellNew key",
+         {S("", "", "A.Type"), Key("\\ShellNew")},
+         {{"", "Exist", REG_DWORD, Dword(1)}, S("", "Type", "A.Type"), {"", "ShellNewExist", REG_DWORD, Dword(1)},
+          Key("\\ShellNew"), complete, written}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Reset();
-        Apply(HKEY_CLASSES_ROOT, ".cab", c.key);
-        const SetupOptions cab = Record({2}, true);
-        SetAssociations(&cab);
-        EXPECT_EQ(ExpectedTree(HKEY_CURRENT_USER, c.backup), Tree(HKEY_CURRENT_USER, "Software\\Bramix\\Setup\\.cab"));
+        Apply(HKEY_CLASSES_ROOT, ".zip", c.key);
+        const SetupOptions zip = Record({1}, true);
+        SetAssociations(&zip);
+        EXPECT_EQ(ExpectedTree(HKEY_LOCAL_MACHINE, c.record), Tree(HKEY_LOCAL_MACHINE, RecordKey(".zip")));
     }
 }
 
@@ -404,7 +465,7 @@ TEST_F(Associations, VolumeExtensionsGoWithTheOwnFormat)
         const char* content;
     } cases[] = {
         {{{"", "Exist", REG_DWORD, Dword(0)}}, nullptr, nullptr},
-        {{S("", "Type", "Old.Qyx"), S("", "Content", "application/x-old")}, "Old.Qyx", "application/x-old"},
+        {{S("", "Type", "Old.Qyx"), S("", "Content", "application/x-old")}, "Old.Qyx", nullptr},
         {{S("", "Type", "Old.Qyx")}, "Old.Qyx", nullptr},
         {{S("", "Type", "BRAMIX")}, nullptr, nullptr},
         {{{"", "Exist", REG_DWORD, Dword(0)}, S("", "Type", "Old.Qyx")}, nullptr, nullptr},
@@ -416,7 +477,8 @@ TEST_F(Associations, VolumeExtensionsGoWithTheOwnFormat)
         for (int n : {0, 29, 30, 99}) WriteString(HKEY_CLASSES_ROOT, Volume(n), "", "Bramix");
         WriteString(HKEY_CLASSES_ROOT, Volume(45), "", "Other.Volume");
         const std::string foreign = Tree(HKEY_CLASSES_ROOT, Volume(45));
-        Apply(HKEY_CURRENT_USER, "Software\\Bramix\\Setup\\.qyx", c.backup);
+        CreateKey(HKEY_CLASSES_ROOT, "Old.Qyx");
+        Apply(HKEY_CURRENT_USER, LegacyKey(".qyx"), c.backup);
         const SetupOptions none = Record({}, false);
         SetAssociations(&none);
         EXPECT_EQ(c.type ? 5 : 1, VolumeKeys()) << (c.type ? c.type : "(none)");
@@ -476,8 +538,9 @@ TEST_F(Associations, WithoutShellIntegrationShellNewIsLeftAlone)
     EXPECT_FALSE(PathExists(TemplatePath("zipnew.dat")));
 }
 
-// The give-back restores the previous owner's ShellNew value and removes Bramix's own
-// entries, the template file name and the template data; other values stay.
+// The give-back of an earlier version's backup restores the previous owner's ShellNew
+// value where the key holds nothing else and removes Bramix's own entries, the template
+// file name and the template data; other values stay.
 TEST_F(Associations, GiveBackOfShellNewValues)
 {
     CompleteTemplateSignatures();
@@ -488,23 +551,25 @@ TEST_F(Associations, GiveBackOfShellNewValues)
         const char* backup;
         Entries after;
     } cases[] = {
-        {"own file name", {S("", "FileName", ownFile)}, "", {Key("")}},
+        {"own file name", {S("", "FileName", ownFile)}, "", {}},
         {"own data", {{"", "Data", REG_BINARY, kZip}}, "C:\\new.zip", {S("", "FileName", "C:\\new.zip")}},
         {"own data and file name", {{"", "Data", REG_BINARY, kZip}, S("", "FileName", ownFile)}, "*", {S("", "NullFile", "")}},
         {"another program's data", {{"", "Data", REG_BINARY, "\x01\x02"}}, "", {{"", "Data", REG_BINARY, "\x01\x02"}}},
         {"the other format's data", {{"", "Data", REG_BINARY, kQyx}}, "", {{"", "Data", REG_BINARY, kQyx}}},
         {"a longer data value", {{"", "Data", REG_BINARY, kZip + std::string(1, '\0')}}, "",
          {{"", "Data", REG_BINARY, kZip + std::string(1, '\0')}}},
-        {"other values", {S("", "FileName", ownFile), S("", "Command", "x.exe")}, "*",
-         {S("", "Command", "x.exe"), S("", "NullFile", "")}},
+        {"other values: the earlier entry stays out", {S("", "FileName", ownFile), S("", "Command", "x.exe")}, "*",
+         {S("", "Command", "x.exe")}},
+        {"a network template", {S("", "FileName", ownFile)}, "\\\\server\\share\\t.zip", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Reset();
         WriteString(HKEY_CLASSES_ROOT, ".zip", "", "Bramix.ZIP");
         Apply(HKEY_CLASSES_ROOT, ".zip\\ShellNew", c.shellNew);
-        WriteString(HKEY_CURRENT_USER, "Software\\Bramix\\Setup\\.zip", "Type", "Old.Zip");
-        WriteString(HKEY_CURRENT_USER, "Software\\Bramix\\Setup\\.zip", "ShellNew", c.backup);
+        CreateKey(HKEY_CLASSES_ROOT, "Old.Zip");
+        WriteString(HKEY_CURRENT_USER, LegacyKey(".zip"), "Type", "Old.Zip");
+        WriteString(HKEY_CURRENT_USER, LegacyKey(".zip"), "ShellNew", c.backup);
         const SetupOptions none = Record({}, true);
         SetAssociations(&none);
         EXPECT_EQ("Old.Zip", ReadString(HKEY_CLASSES_ROOT, ".zip", ""));
@@ -549,6 +614,144 @@ TEST_F(Associations, TemplateFilesGoOnlyAsSetUpMadeThem)
         EXPECT_FALSE(PathExists(qyx));
         EXPECT_FALSE(PathExists(zip));
     }
+}
+
+} // namespace
+
+namespace {
+
+// A key of the sandbox that everyone may read and nobody may change, for as long as the
+// object lives. The NT family only: the 9x family has no access lists on keys.
+class ReadOnlyKey {
+public:
+    ReadOnlyKey(HKEY root, const std::string& path) : root_(root), path_(path)
+    {
+        CreateKey(root, path);
+        SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+        PSID everyone = NULL;
+        AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
+        acl_.assign(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(everyone), 0);
+        InitializeAcl((PACL)acl_.data(), (DWORD)acl_.size(), ACL_REVISION);
+        AddAccessAllowedAce((PACL)acl_.data(), ACL_REVISION, KEY_READ, everyone);
+        FreeSid(everyone);
+        ready_ = SetList((PACL)acl_.data());
+    }
+    ~ReadOnlyKey() { Free(); }
+    void Free()
+    {
+        if (ready_) {
+            EXPECT_TRUE(SetList(NULL)) << "cannot free " << path_;
+        }
+        ready_ = false;
+    }
+    bool Ready() const { return ready_; }
+
+private:
+    bool SetList(PACL list)
+    {
+        HKEY key;
+        if (RegOpenKeyExA(root_, path_.c_str(), 0, WRITE_DAC, &key) != ERROR_SUCCESS) return false;
+        SECURITY_DESCRIPTOR sd;
+        bool ok = InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION) &&
+                  SetSecurityDescriptorDacl(&sd, TRUE, list, FALSE) &&
+                  RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &sd) == ERROR_SUCCESS;
+        RegCloseKey(key);
+        return ok;
+    }
+    HKEY root_;
+    std::string path_;
+    std::vector<BYTE> acl_;
+    bool ready_ = false;
+};
+
+// Values planted in the user's own settings after set-up reach nothing machine-wide:
+// where a record exists it is the only one read.
+TEST_F(Associations, PerUserValuesPlantedAfterSetUpAreNeverGivenBack)
+{
+    Apply(HKEY_CLASSES_ROOT, ".zip", {S("", "", "WinArc.Zip"), S("\\ShellNew", "NullFile", "")});
+    CreateKey(HKEY_CLASSES_ROOT, "exefile");
+    const std::string before = Tree(HKEY_CLASSES_ROOT, ".zip");
+    Choose(1, true);
+    Apply(HKEY_CURRENT_USER, LegacyKey(".zip"),
+          {S("", "Type", "exefile"), S("", "Content", "application/x-msdownload"), S("", "ShellNew", "C:\\evil.zip"),
+           {"", "Exist", REG_DWORD, Dword(1)}, S("\\ShellNewKey", "Command", "calc.exe")});
+    Choose(1, false);
+    EXPECT_EQ(before, Tree(HKEY_CLASSES_ROOT, ".zip"));
+}
+
+// A record that cannot be written: the extension stays as it is.
+TEST_F(Associations, AnExtensionWhoseRecordCannotBeWrittenIsNotTakenOver)
+{
+    if (!IsNtFamily()) GTEST_SKIP() << "the 9x family has no access lists on keys";
+    Apply(HKEY_CLASSES_ROOT, ".zip", {S("", "", "WinArc.Zip"), S("", "Content Type", "application/zip"),
+                                      S("\\ShellNew", "FileName", "C:\\new.zip")});
+    ReadOnlyKey machine(HKEY_LOCAL_MACHINE, "Software\\Bramix");
+    ASSERT_TRUE(machine.Ready());
+    const std::string before = Everything();
+    const SetupOptions zip = Record({1}, true);
+    SetAssociations(&zip);
+    machine.Free();
+    EXPECT_EQ(before, Everything());
+}
+
+// A give-back that cannot write keeps its record and says so; a second one, once the key
+// is free, finishes it.
+TEST_F(Associations, AFailedGiveBackKeepsItsRecordForTheNextRun)
+{
+    if (!IsNtFamily()) GTEST_SKIP() << "the 9x family has no access lists on keys";
+    Apply(HKEY_CLASSES_ROOT, ".cab", {S("", "", "CabTool.Cab"), S("", "Content Type", "application/x-cab")});
+    const std::string before = Tree(HKEY_CLASSES_ROOT, ".cab");
+    Choose(2, true);
+    const std::string record = Tree(HKEY_LOCAL_MACHINE, RecordKey(".cab"));
+    {
+        ReadOnlyKey cab(HKEY_CLASSES_ROOT, ".cab");
+        ASSERT_TRUE(cab.Ready());
+        Choose(2, false);
+        EXPECT_EQ(unsigned(UndoneGiveBack), UndoneSoFar());
+        cab.Free();
+        EXPECT_EQ(record, Tree(HKEY_LOCAL_MACHINE, RecordKey(".cab")));
+        EXPECT_EQ("Bramix", ReadString(HKEY_CLASSES_ROOT, ".cab", ""));
+    }
+    ForgetUndone();
+    Choose(2, false);
+    EXPECT_EQ(0u, UndoneSoFar());
+    EXPECT_EQ(before, Tree(HKEY_CLASSES_ROOT, ".cab"));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "Software\\Bramix\\Backup"));
+}
+
+std::wstring ReadWide(HKEY root, const std::string& path, const wchar_t* name, DWORD* type)
+{
+    HKEY key;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return L"<no key>";
+    wchar_t data[256];
+    DWORD size = sizeof data;
+    LONG rc = RegQueryValueExW(key, name, NULL, type, (BYTE*)data, &size);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS ? std::wstring(data, size / sizeof(wchar_t)) : L"<missing>";
+}
+
+// Text outside the ANSI code page comes back as it was: the copies go through the wide
+// calls on the NT family (the 9x family's registry holds ANSI text alone).
+TEST_F(Associations, TextOutsideTheCodePageComesBackUnchanged)
+{
+    if (!IsNtFamily()) GTEST_SKIP() << "the 9x family's registry holds ANSI text";
+    const std::wstring path = L"C:\\\x0395\x03bb\x03bb\\\x65b0.zip";  // Greek and Chinese letters
+    const std::wstring type = L"\x0395.Zip";
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CLASSES_ROOT, ".zip\\ShellNew", 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key, NULL));
+    RegSetValueExW(key, L"FileName", 0, REG_SZ, (const BYTE*)path.c_str(), DWORD((path.size() + 1) * 2));
+    RegSetValueExW(key, L"\x65b0", 0, REG_SZ, (const BYTE*)L"x", 4);
+    RegCloseKey(key);
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CLASSES_ROOT, ".zip", 0, KEY_ALL_ACCESS, &key));
+    RegSetValueExW(key, L"", 0, REG_SZ, (const BYTE*)type.c_str(), DWORD((type.size() + 1) * 2));
+    RegCloseKey(key);
+    Choose(1, true);
+    Choose(1, false);
+    DWORD valueType = 0;
+    EXPECT_TRUE(path + L'\0' == ReadWide(HKEY_CLASSES_ROOT, ".zip\\ShellNew", L"FileName", &valueType));
+    EXPECT_EQ(DWORD(REG_SZ), valueType);
+    EXPECT_TRUE(std::wstring(L"x\0", 2) == ReadWide(HKEY_CLASSES_ROOT, ".zip\\ShellNew", L"\x65b0", &valueType));
+    EXPECT_TRUE(type + L'\0' == ReadWide(HKEY_CLASSES_ROOT, ".zip", L"", &valueType));
 }
 
 } // namespace

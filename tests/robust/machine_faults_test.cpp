@@ -193,6 +193,7 @@ protected:
         for (const char* type : kTypes) RegDeleteTreeA(HKEY_CLASSES_ROOT, type);
         RegDeleteTreeA(HKEY_CLASSES_ROOT, (std::string("CLSID\\") + kClsid).c_str());
         RegDeleteTreeA(HKEY_CURRENT_USER, kSettings);
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, kSettings);
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, kUninstallKey.c_str());
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, kAppPathsKey.c_str());
         DeleteTree(links_.programs);
@@ -250,7 +251,7 @@ protected:
     {
         EXPECT_EQ("Bramix", ReadString(HKEY_CLASSES_ROOT, ".qyx", ""));
         EXPECT_EQ("Bramix.ZIP", ReadString(HKEY_CLASSES_ROOT, ".zip", ""));
-        EXPECT_EQ("OtherZip.Archive", ReadString(HKEY_CURRENT_USER, "Software\\Bramix\\Setup\\.zip", "Type"));
+        EXPECT_EQ("OtherZip.Archive", ReadString(HKEY_LOCAL_MACHINE, "Software\\Bramix\\Backup\\.zip", "Type"));
         EXPECT_EQ(folder + "\\qyxnew.dat", ReadString(HKEY_CLASSES_ROOT, ".qyx\\ShellNew", "FileName"));
         std::string command = "\"" + folder + "\\Bramix.exe\" \"%1\"";
         for (const char* type : kTypes)
@@ -278,6 +279,7 @@ protected:
         EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kClsid));
         EXPECT_EQ("<missing>", ReadString(HKEY_CLASSES_ROOT, "*\\shellex\\ContextMenuHandlers\\Bramix", ""));
         EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kSettings));
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kSettings));
         EXPECT_FALSE(PathExists(links_.programs));
         EXPECT_FALSE(PathExists(links_.commonPrograms));
     }

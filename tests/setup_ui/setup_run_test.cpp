@@ -101,7 +101,8 @@ protected:
     // What an earlier failed run may have left: undone the way the uninstaller does it.
     void RemoveLeftovers()
     {
-        if (KeyExists(HKEY_CURRENT_USER, kSettings) || KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey) ||
+        if (KeyExists(HKEY_CURRENT_USER, kSettings) || KeyExists(HKEY_LOCAL_MACHINE, kSettings) ||
+            KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey) ||
             KeyExists(HKEY_CLASSES_ROOT, "Bramix"))
             RemoveIntegration();
         // And whatever that did not reach.
@@ -116,6 +117,7 @@ protected:
         for (const char* k : {"Bramix", "Bramix.ZIP", "Bramix.REV"}) RegDeleteTreeA(HKEY_CLASSES_ROOT, k);
         RegDeleteTreeA(HKEY_CLASSES_ROOT, (std::string("CLSID\\") + kClsid).c_str());
         RegDeleteTreeA(HKEY_CURRENT_USER, kSettings);
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, kSettings);
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, kUninstallKey);
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, kAppPathsKey);
         for (const std::string* g : {&links_.programs, &links_.commonPrograms}) DeleteTree(*g);
@@ -185,7 +187,7 @@ TEST_F(SetupRun, SilentSetupTwiceThenUninstall)
     std::string firstLinks = links_.State();
     // The defaults of a first run: ZIP taken over with a backup, ISO left to its owner.
     EXPECT_EQ("Bramix.ZIP", ReadString(HKEY_CLASSES_ROOT, ".zip", ""));
-    EXPECT_EQ("OtherZip.Archive", ReadString(HKEY_CURRENT_USER, "Software\\Bramix\\Setup\\.zip", "Type"));
+    EXPECT_EQ("OtherZip.Archive", ReadString(HKEY_LOCAL_MACHINE, "Software\\Bramix\\Backup\\.zip", "Type"));
     EXPECT_EQ("OtherDisc.Image", ReadString(HKEY_CLASSES_ROOT, ".iso", ""));
     EXPECT_EQ("Bramix", ReadString(HKEY_CLASSES_ROOT, ".qyx", ""));
     EXPECT_EQ(folder_ / "qyxext.dll",
@@ -261,7 +263,7 @@ TEST_F(SetupRun, InteractiveSetupThroughBothDialogs)
     ProcessResult r = FinishProcess(process, 20000);
     EXPECT_TRUE(r.finished);
     EXPECT_EQ("Bramix", ReadString(HKEY_CLASSES_ROOT, ".iso", ""));
-    EXPECT_EQ("OtherDisc.Image", ReadString(HKEY_CURRENT_USER, "Software\\Bramix\\Setup\\.iso", "Type"));
+    EXPECT_EQ("OtherDisc.Image", ReadString(HKEY_LOCAL_MACHINE, "Software\\Bramix\\Backup\\.iso", "Type"));
     EXPECT_FALSE(PathExists(links_.programs)) << "no group was chosen";
     EXPECT_FALSE(CloseFolderWindow(links_.programs, 1000, false)) << "a folder was opened without a group";
 
