@@ -6,6 +6,7 @@
 #include "integration/integration.h"
 #include "support/sandbox.h"
 #include "support/tempfolder.h"
+#include "uninstall/undone.h"
 
 namespace {
 
@@ -74,7 +75,15 @@ class ShellExtensionTest : public SandboxedTest {
 protected:
     std::vector<std::string> ClassesValues() const { return ListTree(sandbox_.Scratch(HKEY_CLASSES_ROOT), "", false); }
     std::vector<std::string> ClassesTree() const { return ListTree(sandbox_.Scratch(HKEY_CLASSES_ROOT), ""); }
-    std::vector<std::string> MachineTree() const { return ListTree(sandbox_.Scratch(HKEY_LOCAL_MACHINE), ""); }
+    // The machine's keys but the classes and the record of what set-up created.
+    std::vector<std::string> MachineTree() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : WithoutMachineClasses(ListTree(sandbox_.Scratch(HKEY_LOCAL_MACHINE), "")))
+            if (line.compare(0, 15, "Software\\Bramix") != 0) out.push_back(line);
+        if (out.size() == 1 && out[0] == "Software") out.clear();
+        return out;
+    }
 };
 
 TEST_F(ShellExtensionTest, RegistersAllEntriesWithTheModulePresent)
@@ -139,34 +148,41 @@ TEST_F(ShellExtensionTest, OnlyTheShellIntegrationFlagDecides)
     EXPECT_EQ(alone, DumpKey(sandbox_.Scratch(HKEY_CLASSES_ROOT), ""));
 }
 
-TEST_F(ShellExtensionTest, RemovalLeavesTheNamedHandlerKeysAndTheShellexKeys)
+// The removal takes away the handler keys and every key set-up created on the way to
+// them, while nothing else is in them; keys and values of others stay as they are.
+TEST_F(ShellExtensionTest, RemovalLeavesTheClassesAsTheyWere)
 {
+    WriteString(HKEY_CLASSES_ROOT, "*\\shellex\\ContextMenuHandlers\\Other", "", "{00000000-1111-2222-3333-444444444444}");
+    CreateKey(HKEY_CLASSES_ROOT, "Folder");
+    CreateKey(HKEY_CLASSES_ROOT, "CLSID\\{00000000-1111-2222-3333-444444444444}");
+    // A handler key of that name that another program holds.
+    WriteString(HKEY_CLASSES_ROOT, "Directory\\shellex\\DragDropHandlers\\Bramix", "", "{00000000-5555-6666-7777-888888888888}");
+    WriteString(HKEY_CLASSES_ROOT, "exefile\\shellex\\PropertySheetHandlers", "Kept", "");
+    const std::vector<std::string> before = ClassesTree();
     {
         ModulePresent module;
         SetupOptions on = Options(true);
         SetShellExtension(&on);
     }
-    // Another program's approval, and another handler's value, stay.
+    ASSERT_EQ(CLASS_ID, ReadString(HKEY_CLASSES_ROOT, "Drive\\shellex\\DragDropHandlers\\Bramix", ""));
+    // Put in by another program after set-up: what holds it stays.
+    WriteString(HKEY_CLASSES_ROOT, "Drive\\shellex\\DragDropHandlers\\Later", "", "{0}");
+    // Another program's approval stays.
     WriteString(HKEY_LOCAL_MACHINE, kApproved, "{00000000-1111-2222-3333-444444444444}", "Other");
     SetupOptions off = Options(false);
     SetShellExtension(&off);  // the module is gone by now: removal does not care
 
-    EXPECT_EQ(Sorted({
-                  "*", "*\\shellex", "*\\shellex\\ContextMenuHandlers", "*\\shellex\\ContextMenuHandlers\\Bramix",
-                  "Bramix", "Bramix.ZIP", "Bramix.ZIP\\shellex", "Bramix.ZIP\\shellex\\ContextMenuHandlers",
-                  "Bramix.ZIP\\shellex\\PropertySheetHandlers", "Bramix\\shellex",
-                  "Bramix\\shellex\\ContextMenuHandlers", "Bramix\\shellex\\PropertySheetHandlers", "CLSID",
-                  "Directory", "Directory\\shellex", "Directory\\shellex\\ContextMenuHandlers",
-                  "Directory\\shellex\\ContextMenuHandlers\\Bramix", "Directory\\shellex\\DragDropHandlers",
-                  "Directory\\shellex\\DragDropHandlers\\Bramix", "Drive", "Drive\\shellex",
-                  "Drive\\shellex\\DragDropHandlers", "Drive\\shellex\\DragDropHandlers\\Bramix", "Folder",
-                  "Folder\\shellex", "Folder\\shellex\\ContextMenuHandlers",
-                  "Folder\\shellex\\ContextMenuHandlers\\Bramix", "Folder\\shellex\\DragDropHandlers",
-                  "Folder\\shellex\\DragDropHandlers\\Bramix", "exefile", "exefile\\shellex",
-                  "exefile\\shellex\\PropertySheetHandlers"}),
+    EXPECT_EQ(Plus(before, {"Drive", "Drive\\shellex", "Drive\\shellex\\DragDropHandlers",
+                            "Drive\\shellex\\DragDropHandlers\\Later", "Drive\\shellex\\DragDropHandlers\\Later [] = {0}"}),
               ClassesTree());
     EXPECT_EQ(Sorted({"[{00000000-1111-2222-3333-444444444444}] = Other"}),
               ListTree(sandbox_.Scratch(HKEY_LOCAL_MACHINE), kApproved));
+    EXPECT_EQ(0u, UndoneSoFar());
+    // What set-up created and is gone now is no longer recorded; what stays, is, for a
+    // later removal that may find it empty.
+    EXPECT_EQ(Sorted({"[Drive\\shellex\\DragDropHandlers] type 4: 01 00 00 00", "[Drive\\shellex] type 4: 01 00 00 00",
+                      "[Drive] type 4: 01 00 00 00"}),
+              ListTree(sandbox_.Scratch(HKEY_LOCAL_MACHINE), "Software\\Bramix\\ShellExtension\\Created", false));
 }
 
 TEST_F(ShellExtensionTest, RemovalOfAClassWithFurtherSubkeysDependsOnTheFamily)
