@@ -9,6 +9,7 @@
 #include "resources/resource.h"
 #include "setup_ui/setup_dialogs.h"
 #include "uninstall/uninstall.h"
+#include "uninstall/undone.h"
 #include <ole2.h>
 #include <shellapi.h>
 
@@ -111,6 +112,7 @@ int RunProgram(HINSTANCE instance, const char* commandTail)
     case SwitchUninstallCommand:
         // A quiet uninstall shows no box: its caller learns of a missing list this way.
         if (!RunUninstall() && SilentMode) exitCode = kExitNothingUninstalled;
+        else if (SilentMode && UndoneSoFar() != 0) exitCode = kExitWorkLeftUndone;
         break;
     case SwitchSetup: RunSetup(); break;
     case SwitchWait: WaitForUninstallToEnd(); break;

@@ -15,6 +15,7 @@
 #include "uninstall/entry_rule.h"
 #include "uninstall/listfile.h"
 #include "uninstall/restart_deletions.h"
+#include "uninstall/undone.h"
 
 namespace {
 
@@ -30,18 +31,29 @@ void RemoveIntegration()
     SetupOptions none;
     ZeroMemory(&none, sizeof none);
     SetAssociations(&none);
+    SetRecoveryAssociation(false);
     RemoveTemplateFiles();
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSH, NULL, NULL);
     SetShellExtension(&none);
     SetShortcuts(&none, nullptr);
-    DeleteRegTree(HKEY_CLASSES_ROOT, PRODUCT_FILE_TYPE);
-    DeleteRegTree(HKEY_CLASSES_ROOT, PRODUCT_ZIP_TYPE);
-    DeleteRegTree(HKEY_CLASSES_ROOT, PRODUCT_REV_TYPE);
-    DeleteRegTree(HKEY_CLASSES_ROOT, ".rev");
-    DeleteRegKey(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY);
-    DeleteRegKey(HKEY_LOCAL_MACHINE, PRODUCT_APP_PATHS_KEY);
-    // Last: the give-back above read its backups from the settings key.
-    DeleteRegTree(HKEY_CURRENT_USER, "");
+    // The program's own keys: one that stays is work left undone.
+    const struct {
+        HKEY root;
+        const char* key;
+    } ownKeys[] = {
+        {HKEY_CLASSES_ROOT, PRODUCT_FILE_TYPE},
+        {HKEY_CLASSES_ROOT, PRODUCT_ZIP_TYPE},
+        {HKEY_CLASSES_ROOT, PRODUCT_REV_TYPE},
+        {HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY},
+        {HKEY_LOCAL_MACHINE, PRODUCT_APP_PATHS_KEY},
+    };
+    for (const auto& own : ownKeys)
+        if (!DeleteRegTree(own.root, own.key)) NoteUndone(UndoneRegistry);
+    // Last, and only when nothing is left undone: a second uninstall finishes the work
+    // from the records in the machine key and the choices in the settings key.
+    if (UndoneSoFar()) return;
+    if (!DeleteRegTree(HKEY_CURRENT_USER, "") || !DeleteRegTree(HKEY_LOCAL_MACHINE, PRODUCT_MACHINE_KEY))
+        NoteUndone(UndoneRegistry);
 }
 
 bool RunUninstall()

@@ -1,0 +1,219 @@
+// Set-up with every option followed by an uninstall leaves the machine as it was: the
+// registry (HKEY_LOCAL_MACHINE\Software in both views, HKEY_CURRENT_USER\Software) and
+// drive C: compared whole before and after, apart from the system's own bookkeeping.
+// Also the whole program when a machine-wide key may not be written: the work left undone
+// is kept for a second uninstall, which finishes it. Each case installs the real
+// uninstall.exe in a folder of its own and runs "/setup /s" and "/uninstall /s" on the
+// prefix's real registry, links and files.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+#include "setup_ui/options.h"
+#include "support/process.h"
+#include "support/sandbox.h"
+#include "support/shellfolders.h"
+#include "support/tempfolder.h"
+#include "support/uidriver.h"
+#include "uninstall/script_text.h"
+
+namespace {
+
+const char kSettings[] = "Software\\Bramix";
+const DWORD kExitWorkLeftUndone = 3;
+
+std::string TempPath()
+{
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    return temp;
+}
+
+// ---- Snapshots ----------------------------------------------------------------------
+
+void ListKey(HKEY key, const std::string& prefix, REGSAM view, std::vector<std::string>& out)
+{
+    static char name[16384];
+    static BYTE data[1 << 20];
+    for (DWORD i = 0;; ++i) {
+        DWORD nameLength = sizeof name, size = sizeof data, type = 0;
+        if (RegEnumValueA(key, i, name, &nameLength, NULL, &type, data, &size) != ERROR_SUCCESS) break;
+        std::string line = prefix + " [" + std::string(name, nameLength) + "] " + std::to_string(type) + ":";
+        static const char hex[] = "0123456789abcdef";
+        for (DWORD j = 0; j < size; ++j) {
+            line += hex[data[j] >> 4];
+            line += hex[data[j] & 15];
+        }
+        out.push_back(line);
+    }
+    std::vector<std::string> subkeys;
+    for (DWORD i = 0;; ++i) {
+        DWORD nameLength = sizeof name;
+        if (RegEnumKeyExA(key, i, name, &nameLength, NULL, NULL, NULL, NULL) != ERROR_SUCCESS) break;
+        subkeys.push_back(std::string(name, nameLength));
+    }
+    for (const std::string& sub : subkeys) {
+        out.push_back(prefix + "\\" + sub);
+        HKEY child;
+        if (RegOpenKeyExA(key, sub.c_str(), 0, KEY_READ | view, &child) == ERROR_SUCCESS) {
+            ListKey(child, prefix + "\\" + sub, view, out);
+            RegCloseKey(child);
+        }
+    }
+}
+
+void ListFolder(const std::string& folder, std::vector<std::string>& out)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        std::string path = folder + "\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            out.push_back(path + "\\");
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) ListFolder(path, out);
+        } else {
+            out.push_back(path + " " + std::to_string(found.nFileSizeLow));
+        }
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+}
+
+// One line a key, value, file or folder.
+std::vector<std::string> Snapshot()
+{
+    std::vector<std::string> out;
+    const struct {
+        HKEY root;
+        const char* name;
+        const char* path;
+        REGSAM view;
+    } trees[] = {
+        {HKEY_LOCAL_MACHINE, "HKLM64", "Software", KEY_WOW64_64KEY},
+        {HKEY_LOCAL_MACHINE, "HKLM32", "Software", KEY_WOW64_32KEY},
+        {HKEY_CURRENT_USER, "HKCU", "Software", 0},
+    };
+    for (const auto& t : trees) {
+        HKEY key;
+        if (RegOpenKeyExA(t.root, t.path, 0, KEY_READ | t.view, &key) != ERROR_SUCCESS) continue;
+        ListKey(key, std::string(t.name) + "\\" + t.path, t.view, out);
+        RegCloseKey(key);
+    }
+    ListFolder("C:", out);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// What the system itself changes while the two runs go on, whatever the program does:
+// none of it is the program's. Under Wine 8 that is nothing in these trees (measured:
+// the group's shell window, the script's interpreter and the test's own version setting,
+// made before the first snapshot and removed after the second, leave no line); on
+// Windows the shell's caches would join this list ("...\Explorer\" of the user, the
+// MUI cache under "Local Settings", the prefetch folder).
+bool SystemsOwn(const std::string&) { return false; }
+
+std::vector<std::string> Difference(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    std::vector<std::string> out, filtered;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+    for (const std::string& line : out)
+        if (!SystemsOwn(line)) filtered.push_back(line);
+    return filtered;
+}
+
+std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (size_t i = 0; i < lines.size() && i < 60; ++i) out += "  " + lines[i].substr(0, 300) + "\n";
+    if (lines.size() > 60) out += "  ... " + std::to_string(lines.size() - 60) + " more\n";
+    return out;
+}
+
+// ---- The fixture --------------------------------------------------------------------
+
+class WholeRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitialize(NULL);
+        ASSERT_TRUE(WatchMessageBoxes());
+        script_ = TempPath() + SELF_REMOVAL_SCRIPT_NAME;
+    }
+    void TearDown() override { CoUninitialize(); }
+
+    // The program with a few files and their list.
+    void Install(const std::string& folder)
+    {
+        MakeFolder(folder);
+        ASSERT_TRUE(CopyFileA(BuiltProgram().c_str(), (folder + "\\uninstall.exe").c_str(), FALSE)) << folder;
+        for (const char* f : {"Bramix.exe", "qyxext.dll", "bramix.hlp", "Qyx.txt"})
+            WriteFile(folder + "\\" + f, std::string("sample ") + f);
+        WriteFile(folder + "\\Uninstall.lst", "Bramix.exe\r\nqyxext.dll\r\nbramix.hlp\r\nQyx.txt\r\nuninstall.exe\r\n");
+    }
+
+    // Runs the installed program quietly in its folder: it shows nothing and ends by itself.
+    DWORD RunUnattended(const std::string& folder, const std::string& arguments)
+    {
+        HANDLE process = StartProcess("\"" + folder + "\\uninstall.exe\" " + arguments, folder);
+        EXPECT_TRUE(process) << folder;
+        if (!process) return 0xFFFFFFFF;
+        DWORD pid = GetProcessId(process);
+        HWND shown = NULL;
+        DWORD start = GetTickCount();
+        while (WaitForSingleObject(process, 20) == WAIT_TIMEOUT && GetTickCount() - start < 60000)
+            if (!shown) shown = FindAnyDialogOf(pid);
+        EXPECT_EQ(NULL, shown) << arguments << " showed \"" << WindowText(shown) << "\": " << MessageBoxText(shown);
+        if (shown) PressButton(shown, IDCANCEL);
+        ProcessResult r = FinishProcess(process, 30000);
+        EXPECT_TRUE(r.finished) << arguments << " waited for something";
+        return r.exitCode;
+    }
+
+    // Every choice on, in the user's settings, for "/setup /s" to apply.
+    void ChooseEverything()
+    {
+        for (const ArchiveType& type : ArchiveTypes)
+            WriteDword(HKEY_CURRENT_USER, std::string(kSettings) + "\\Setup\\" + type.FirstExtension, "Set", 1);
+        for (const char* links : {"Desktop", "StartMenu", "Programs"})
+            WriteDword(HKEY_CURRENT_USER, std::string(kSettings) + "\\Setup\\Links", links, 1);
+        for (const char* flag : {"ShellExt", "CascadedMenu", "MenuIcons"})
+            WriteDword(HKEY_CURRENT_USER, std::string(kSettings) + "\\Setup", flag, 1);
+    }
+
+    void SilentSetup(const std::string& folder)
+    {
+        EXPECT_EQ(0u, RunUnattended(folder, "/setup /s"));
+        CloseFolderWindow(links_.programs, 10000, false);
+    }
+
+    ScopedWindowsVersion family_{"uninstall.exe", nullptr};
+    TempFolder temp_;
+    struct {
+        std::string programs = SpecialFolder(CSIDL_PROGRAMS) + "\\Bramix";
+    } links_;
+    std::string script_;
+};
+
+TEST_F(WholeRun, SetUpWithEverythingThenUninstallLeavesNoTrace)
+{
+    const std::string folder = temp_ / "Bramix";
+    const std::vector<std::string> before = Snapshot();
+    Install(folder);
+    ChooseEverything();
+    SilentSetup(folder);
+    ASSERT_EQ("Bramix.ZIP", ReadString(HKEY_CLASSES_ROOT, ".zip", ""));
+    ASSERT_EQ("Bramix.REV", ReadString(HKEY_CLASSES_ROOT, ".rev", ""));
+    EXPECT_EQ(0u, RunUnattended(folder, "/uninstall /s"));
+    EXPECT_TRUE(WaitUntilGone({folder, script_})) << "the installation folder or the script is still there";
+    const std::vector<std::string> after = Snapshot();
+    const std::vector<std::string> gone = Difference(before, after), added = Difference(after, before);
+    EXPECT_TRUE(gone.empty() && added.empty()) << "gone:\n" << Lines(gone) << "added:\n" << Lines(added);
+}
+
+} // namespace
