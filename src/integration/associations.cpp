@@ -8,7 +8,8 @@
 // and every byte; absent where the key had none), for the two types with a "New" menu
 // entry "ShellNewExist" and the subkey "ShellNew" (a copy of every value of the ShellNew
 // key but set-up's own), and last "Complete"; once set-up has written its ShellNew value,
-// "ShellNewValue" names it ("FileName" or "Data"). The volume keys ".q00" to ".q99" get records
+// "ShellNewValue" names it ("FileName" or "Data") and "ShellNewWritten" is a copy of it.
+// The volume keys ".q00" to ".q99" get records
 // of their own. The user's choices ("Set") stay in the user's settings.
 //
 // The give-back works from the record, whoever owns the extension now: the default and
@@ -19,6 +20,7 @@
 // legacy_backup.h for what of them is believed).
 #include "integration/integration.h"
 #include <stdio.h>
+#include <initializer_list>
 #include <string.h>
 #include "base/product.h"
 #include "base/system.h"
@@ -123,28 +125,39 @@ bool ShellNewUsesFile()
     return info.dwMajorVersion > 4 || info.dwMinorVersion > 10;
 }
 
-// Deletes set-up's own values from a ShellNew key (of the classes or of a record) while
-// they still hold what set-up wrote: a "FileName" naming set-up's template file, a "Data"
-// holding its bytes; only the one named by written, when it is not null. *removed tells
-// whether there was one; false when one stays.
-bool RemoveOwnShellNewValues(int type, HKEY root, const char* key, const char* written, bool* removed)
+// Whether a ShellNew value holds what set-up wrote there: the copy the record keeps of
+// it (written by set-up of this version), else set-up's template file in the program
+// folder or the template's bytes.
+bool HoldsSetUpsValue(int type, HKEY root, const char* key, const char* name, const char* record)
 {
-    bool ok = true;
-    *removed = false;
-    char path[kPathCapacity], stored[kShellNewCapacity];
-    if ((!written || EqualTextNoCaseAscii(written, "FileName")) && ModuleSiblingPath(TemplateFileName(type), path) &&
-        GetRegString(root, key, "FileName", stored, "", sizeof stored) && CompareTextNoCase(stored, path) == 0) {
-        *removed = true;
-        ok = DeleteRegValue(root, key, "FileName");
+    if (record && RegValuePresent(HKEY_LOCAL_MACHINE, record, "ShellNewWritten"))
+        return SameRegValue(root, key, name, HKEY_LOCAL_MACHINE, record, "ShellNewWritten");
+    if (EqualTextNoCaseAscii(name, "FileName")) {
+        char path[kPathCapacity], stored[kShellNewCapacity];
+        return ModuleSiblingPath(TemplateFileName(type), path) && GetRegString(root, key, name, stored, "", sizeof stored) &&
+               CompareTextNoCase(stored, path) == 0;
     }
     DWORD size;
     const unsigned char* data = TemplateOf(type, &size);
     unsigned char bytes[kEmptyZipSize + 1];
     DWORD got = sizeof bytes;
-    if ((!written || EqualTextNoCaseAscii(written, "Data")) && GetRegBinary(root, key, "Data", bytes, &got) &&
-        got == size && memcmp(bytes, data, size) == 0) {
+    return GetRegBinary(root, key, name, bytes, &got) && got == size && memcmp(bytes, data, size) == 0;
+}
+
+// Deletes set-up's own values from a ShellNew key (of the classes or of a record) while
+// they still hold what set-up wrote: "FileName" and "Data", or only the one named by
+// written when it is not null. record: the record that may keep a copy of it. *removed
+// tells whether there was one; false when one stays.
+bool RemoveOwnShellNewValues(int type, HKEY root, const char* key, const char* written, const char* record,
+                             bool* removed)
+{
+    bool ok = true;
+    *removed = false;
+    for (const char* name : {"FileName", "Data"}) {
+        if ((written && !EqualTextNoCaseAscii(written, name)) || !HoldsSetUpsValue(type, root, key, name, record))
+            continue;
         *removed = true;
-        ok = DeleteRegValue(root, key, "Data") && ok;
+        ok = DeleteRegValue(root, key, name) && ok;
     }
     return ok;
 }
@@ -176,7 +189,7 @@ bool WriteRecord(const Extension& e)
             ok = CopyRegValues(HKEY_CLASSES_ROOT, e.shellNew, HKEY_LOCAL_MACHINE, e.recordShellNew) &&
                  SameRegValues(HKEY_CLASSES_ROOT, e.shellNew, HKEY_LOCAL_MACHINE, e.recordShellNew) &&
                  (!NamesOwnType(e, type) ||
-                  RemoveOwnShellNewValues(e.type, HKEY_LOCAL_MACHINE, e.recordShellNew, nullptr, &shellNew));
+                  RemoveOwnShellNewValues(e.type, HKEY_LOCAL_MACHINE, e.recordShellNew, nullptr, nullptr, &shellNew));
     }
     ok = ok && SetRegDword(HKEY_LOCAL_MACHINE, e.record, "Complete", 1) && RecordComplete(e);
     if (!ok) DeleteRegTree(HKEY_LOCAL_MACHINE, e.record);
@@ -259,16 +272,19 @@ void InstallShellNew(const Extension& e)
     SetRegString(HKEY_LOCAL_MACHINE, e.record, "ShellNewValue", ShellNewUsesFile() ? "FileName" : "Data");
     if (!ShellNewUsesFile()) {
         SetRegBinary(HKEY_CLASSES_ROOT, e.shellNew, "Data", data, size);
-        return;
-    }
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) {
-        FILE* file = fopen(path, "wb");
-        if (file) {
-            fwrite(data, 1, size, file);
-            fclose(file);
+    } else {
+        if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) {
+            FILE* file = fopen(path, "wb");
+            if (file) {
+                fwrite(data, 1, size, file);
+                fclose(file);
+            }
         }
+        SetRegString(HKEY_CLASSES_ROOT, e.shellNew, "FileName", path);
     }
-    SetRegString(HKEY_CLASSES_ROOT, e.shellNew, "FileName", path);
+    // What was written, for the give-back to know it whatever folder it runs from.
+    CopyRegValue(HKEY_CLASSES_ROOT, e.shellNew, ShellNewUsesFile() ? "FileName" : "Data", HKEY_LOCAL_MACHINE, e.record,
+                 "ShellNewWritten");
 }
 
 // Records the present owner unless the record of the real previous owner is already
@@ -312,7 +328,8 @@ bool GiveBackKey(const Extension& e, const char* fallbackRecord)
         // Without a record only what set-up writes on this system can be its own.
         if (!record) CopyText(written, sizeof written, ShellNewUsesFile() ? "FileName" : "Data");
         bool noted = !record || GetRegString(HKEY_LOCAL_MACHINE, e.record, "ShellNewValue", written, "", sizeof written);
-        ok = RemoveOwnShellNewValues(e.type, HKEY_CLASSES_ROOT, e.shellNew, noted ? written : nullptr, &removed);
+        ok = RemoveOwnShellNewValues(e.type, HKEY_CLASSES_ROOT, e.shellNew, noted ? written : nullptr,
+                                     record ? e.record : nullptr, &removed);
         // An empty key of another program's, where set-up had no part, stays.
         if (ok && record && GetRegDword(HKEY_LOCAL_MACHINE, e.record, "ShellNewExist", 0)) {
             if (!RegKeyHasValues(HKEY_CLASSES_ROOT, e.shellNew))

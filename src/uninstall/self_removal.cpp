@@ -3,10 +3,13 @@
 #include "base/path.h"
 #include "base/system.h"
 #include "base/text.h"
+#include "driver/driver.h"
+#include "driver/globals.h"
 #include "uninstall/listfile.h"
 #include "uninstall/script_folder.h"
 #include "uninstall/script_text.h"
 #include "uninstall/uninstall.h"
+#include "uninstall/undone.h"
 
 const char kUninstallRunningName[] = "Bramix uninstall running";
 
@@ -193,7 +196,8 @@ void WriteSelfRemovalScript(const char* programPath)
             own.Remove();
         }
     }
-    ExitProcess(0);
+    // The process ends here: a quiet uninstall's caller learns of work left undone.
+    ExitProcess(SilentMode && UndoneSoFar() != 0 ? kExitWorkLeftUndone : 0);
 }
 
 void WaitForUninstallToEnd()

@@ -408,30 +408,33 @@ TEST_F(Associations, RecordOfThePreviousOwner)
 {
     const std::string longType(600, 't');
     const Entry complete = {"", "Complete", REG_DWORD, Dword(1)};
-    const Entry written = S("", "ShellNewValue", TemplateFiles() ? "FileName" : "Data");
+    CompleteTemplateSignatures();
+    const Entries written = {S("", "ShellNewValue", TemplateFiles() ? "FileName" : "Data"),
+                             TemplateFiles() ? S("", "ShellNewWritten", TemplatePath("zipnew.dat"))
+                                             : Entry{"", "ShellNewWritten", REG_BINARY, kZip}};
     const struct {
         const char* what;
         Entries key;
         Entries record;
     } cases[] = {
-        {"no key", {}, {{"", "Exist", REG_DWORD, Dword(0)}, {"", "ShellNewExist", REG_DWORD, Dword(0)}, complete, written}},
+        {"no key", {}, Entries{{"", "Exist", REG_DWORD, Dword(0)}, {"", "ShellNewExist", REG_DWORD, Dword(0)}, complete} + written},
         {"a key without values", {Key("")},
-         {{"", "Exist", REG_DWORD, Dword(1)}, {"", "ShellNewExist", REG_DWORD, Dword(0)}, complete, written}},
+         Entries{{"", "Exist", REG_DWORD, Dword(1)}, {"", "ShellNewExist", REG_DWORD, Dword(0)}, complete} + written},
         {"type, content and ShellNew",
          {S("", "", "A.Type"), S("", "Content Type", "a/b"), S("\\ShellNew", "FileName", "C:\\t.zip"),
           S("\\ShellNew", "NullFile", ""), {"\\ShellNew", "Data", REG_BINARY, "\x01\x00\x02"}},
-         {{"", "Exist", REG_DWORD, Dword(1)}, S("", "Type", "A.Type"), S("", "Content", "a/b"),
+         Entries{{"", "Exist", REG_DWORD, Dword(1)}, S("", "Type", "A.Type"), S("", "Content", "a/b"),
           {"", "ShellNewExist", REG_DWORD, Dword(1)}, S("\\ShellNew", "FileName", "C:\\t.zip"),
-          S("\\ShellNew", "NullFile", ""), {"\\ShellNew", "Data", REG_BINARY, "\x01\x00\x02"}, complete, written}},
+          S("\\ShellNew", "NullFile", ""), {"\\ShellNew", "Data", REG_BINARY, "\x01\x00\x02"}, complete} + written},
         {"values long, unterminated or of other types",
          {S("", "", longType), {"", "Content Type", REG_DWORD, Dword(0x00636261)},
           {"\\ShellNew", "FileName", REG_SZ, "C:\\open"}},
-         {{"", "Exist", REG_DWORD, Dword(1)}, S("", "Type", longType), {"", "Content", REG_DWORD, Dword(0x00636261)},
-          {"", "ShellNewExist", REG_DWORD, Dword(1)}, {"\\ShellNew", "FileName", REG_SZ, "C:\\open"}, complete, written}},
+         Entries{{"", "Exist", REG_DWORD, Dword(1)}, S("", "Type", longType), {"", "Content", REG_DWORD, Dword(0x00636261)},
+          {"", "ShellNewExist", REG_DWORD, Dword(1)}, {"\\ShellNew", "FileName", REG_SZ, "C:\\open"}, complete} + written},
         {"an empty ShellNew key",
          {S("", "", "A.Type"), Key("\\ShellNew")},
-         {{"", "Exist", REG_DWORD, Dword(1)}, S("", "Type", "A.Type"), {"", "ShellNewExist", REG_DWORD, Dword(1)},
-          Key("\\ShellNew"), complete, written}},
+         Entries{{"", "Exist", REG_DWORD, Dword(1)}, S("", "Type", "A.Type"), {"", "ShellNewExist", REG_DWORD, Dword(1)},
+          Key("\\ShellNew"), complete} + written},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

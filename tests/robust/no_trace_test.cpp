@@ -20,6 +20,7 @@
 #include "support/tempfolder.h"
 #include "support/uidriver.h"
 #include "uninstall/script_text.h"
+#include "uninstall/uninstall.h"
 
 namespace {
 
@@ -145,7 +146,14 @@ protected:
         ASSERT_TRUE(WatchMessageBoxes());
         script_ = TempPath() + SELF_REMOVAL_SCRIPT_NAME;
     }
-    void TearDown() override { CoUninitialize(); }
+    void TearDown() override
+    {
+        // What a failed run may have left.
+        if (KeyExists(HKEY_CURRENT_USER, kSettings) || KeyExists(HKEY_LOCAL_MACHINE, kSettings)) RemoveIntegration();
+        RegDeleteTreeA(HKEY_CURRENT_USER, kSettings);
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, kSettings);
+        CoUninitialize();
+    }
 
     // The program with a few files and their list.
     void Install(const std::string& folder)
@@ -200,20 +208,167 @@ protected:
     std::string script_;
 };
 
-TEST_F(WholeRun, SetUpWithEverythingThenUninstallLeavesNoTrace)
+// Others' keys that set-up takes over or passes by, in the machine's classes and in the
+// user's own (which the NT family shows over the machine's: neither receives the take-over).
+class WholeRunWithOthers : public WholeRun {
+protected:
+    void SetUp() override
+    {
+        WholeRun::SetUp();
+        for (const char* e : {".zip", ".rev"}) {
+            const std::string machine = std::string("Software\\Classes\\") + e;
+            WriteRaw(HKEY_LOCAL_MACHINE, machine, "", REG_EXPAND_SZ, "Other.Type\0", 11);
+            WriteString(HKEY_LOCAL_MACHINE, machine, "Content Type", std::string(600, 'c'));
+            WriteRaw(HKEY_LOCAL_MACHINE, machine + "\\OpenWithProgids", "Other.Type", REG_NONE, "", 0);
+            WriteString(HKEY_LOCAL_MACHINE, machine + "\\ShellNew", "NullFile", "");
+        }
+        WriteString(HKEY_CURRENT_USER, "Software\\Classes\\.zip", "", "User.Zip");
+        WriteRaw(HKEY_CURRENT_USER, "Software\\Classes\\.zip\\OpenWithProgids", "User.Zip", REG_NONE, "", 0);
+    }
+    void TearDown() override
+    {
+        WholeRun::TearDown();
+        for (const char* e : {".zip", ".rev"}) RegDeleteTreeA(HKEY_LOCAL_MACHINE, (std::string("Software\\Classes\\") + e).c_str());
+        RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Classes\\.zip");
+    }
+};
+
+TEST_F(WholeRunWithOthers, SetUpWithEverythingThenUninstallLeavesNoTrace)
 {
     const std::string folder = temp_ / "Bramix";
     const std::vector<std::string> before = Snapshot();
     Install(folder);
     ChooseEverything();
     SilentSetup(folder);
-    ASSERT_EQ("Bramix.ZIP", ReadString(HKEY_CLASSES_ROOT, ".zip", ""));
-    ASSERT_EQ("Bramix.REV", ReadString(HKEY_CLASSES_ROOT, ".rev", ""));
+    ASSERT_EQ("Bramix.ZIP", ReadString(HKEY_LOCAL_MACHINE, "Software\\Classes\\.zip", ""));
+    ASSERT_EQ("Bramix.REV", ReadString(HKEY_LOCAL_MACHINE, "Software\\Classes\\.rev", ""));
+    EXPECT_EQ("User.Zip", ReadString(HKEY_CURRENT_USER, "Software\\Classes\\.zip", ""));
     EXPECT_EQ(0u, RunUnattended(folder, "/uninstall /s"));
     EXPECT_TRUE(WaitUntilGone({folder, script_})) << "the installation folder or the script is still there";
     const std::vector<std::string> after = Snapshot();
     const std::vector<std::string> gone = Difference(before, after), added = Difference(after, before);
     EXPECT_TRUE(gone.empty() && added.empty()) << "gone:\n" << Lines(gone) << "added:\n" << Lines(added);
+}
+
+// A key under HKEY_LOCAL_MACHINE that everyone may read and nobody may change while the
+// object lives (made when missing); its access list is restored at the end.
+class LockedKey {
+public:
+    explicit LockedKey(const std::string& path) : path_(path)
+    {
+        HKEY key;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, 0, READ_CONTROL | WRITE_DAC, NULL, &key, NULL) !=
+            ERROR_SUCCESS)
+            return;
+        saved_.resize(4096);
+        DWORD size = (DWORD)saved_.size();
+        bool read = RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, saved_.data(), &size) == ERROR_SUCCESS;
+        SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+        PSID everyone = NULL;
+        AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
+        std::vector<BYTE> acl(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(everyone));
+        InitializeAcl((PACL)acl.data(), (DWORD)acl.size(), ACL_REVISION);
+        AddAccessAllowedAce((PACL)acl.data(), ACL_REVISION, KEY_READ | WRITE_DAC, everyone);
+        FreeSid(everyone);
+        SECURITY_DESCRIPTOR sd;
+        InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
+        SetSecurityDescriptorDacl(&sd, TRUE, (PACL)acl.data(), FALSE);
+        locked_ = read && RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &sd) == ERROR_SUCCESS;
+        RegCloseKey(key);
+        HKEY probe;
+        refused_ = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE, &probe) == ERROR_ACCESS_DENIED;
+        if (!refused_ && probe) RegCloseKey(probe);
+    }
+    ~LockedKey() { Free(); }
+    LockedKey(const LockedKey&) = delete;
+    LockedKey& operator=(const LockedKey&) = delete;
+    // True when the system really refuses a writer.
+    bool Locked() const { return locked_ && refused_; }
+    void Free()
+    {
+        if (!locked_) return;
+        HKEY key;
+        EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, path_.c_str(), 0, WRITE_DAC, &key)) << path_;
+        EXPECT_EQ(ERROR_SUCCESS, RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, saved_.data())) << path_;
+        RegCloseKey(key);
+        locked_ = false;
+    }
+
+private:
+    std::string path_;
+    std::vector<BYTE> saved_;
+    bool locked_ = false, refused_ = false;
+};
+
+class UnwritableMachine : public WholeRun {
+protected:
+    void SetUp() override
+    {
+        if (!IsNtFamily()) GTEST_SKIP() << "the 9x family has no access lists on keys";
+        WholeRun::SetUp();
+        // Another program owns ".zip".
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Classes\\.zip");
+        WriteString(HKEY_LOCAL_MACHINE, "Software\\Classes\\.zip", "", "OtherZip.Archive");
+        WriteString(HKEY_LOCAL_MACHINE, "Software\\Classes\\.zip", "Content Type", "application/zip");
+        zipBefore_ = DumpKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\.zip");
+    }
+    void TearDown() override
+    {
+        if (!IsNtFamily()) return;
+        WholeRun::TearDown();
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Classes\\.zip");
+    }
+    std::string zipBefore_;
+};
+
+// A give-back that may not write the machine's key keeps its record and the user's
+// settings and ends with a non-zero exit code; a second uninstall, once the key is free,
+// gives the owner back and leaves nothing of the program's.
+TEST_F(UnwritableMachine, AGiveBackRefusedIsFinishedByASecondUninstall)
+{
+    const std::string folder = temp_ / "Bramix";
+    Install(folder);
+    SilentSetup(folder);
+    ASSERT_EQ("Bramix.ZIP", ReadString(HKEY_CLASSES_ROOT, ".zip", ""));
+    {
+        LockedKey zip("Software\\Classes\\.zip");
+        ASSERT_TRUE(zip.Locked());
+        EXPECT_EQ(kExitWorkLeftUndone, RunUnattended(folder, "/uninstall /s"));
+        EXPECT_TRUE(WaitUntilGone({folder, script_})) << "the installation folder or the script is still there";
+        zip.Free();
+    }
+    EXPECT_EQ("Bramix.ZIP", ReadString(HKEY_CLASSES_ROOT, ".zip", ""));
+    EXPECT_EQ("OtherZip.Archive", ReadString(HKEY_LOCAL_MACHINE, "Software\\Bramix\\Backup\\.zip", "Type"));
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kSettings)) << "the settings the give-back needs went";
+    // Everything else was given back or removed.
+    EXPECT_NE("Bramix", ReadString(HKEY_CLASSES_ROOT, ".qyx", ""));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "Bramix"));
+
+    const std::string again = temp_ / "Again";
+    Install(again);
+    EXPECT_EQ(0u, RunUnattended(again, "/uninstall /s"));
+    EXPECT_TRUE(WaitUntilGone({again, script_})) << "the installation folder or the script is still there";
+    EXPECT_EQ(zipBefore_, DumpKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\.zip"));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kSettings));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kSettings));
+}
+
+// A record that cannot be written: set-up takes no extension over.
+TEST_F(UnwritableMachine, ABackupThatCannotBeWrittenLeavesTheExtensionUntouched)
+{
+    const std::string folder = temp_ / "Bramix";
+    Install(folder);
+    {
+        LockedKey machine(kSettings);
+        ASSERT_TRUE(machine.Locked());
+        SilentSetup(folder);
+        machine.Free();
+    }
+    EXPECT_EQ(zipBefore_, DumpKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\.zip"));
+    EXPECT_NE("Bramix", ReadString(HKEY_CLASSES_ROOT, ".qyx", ""));
+    EXPECT_EQ(0u, RunUnattended(folder, "/uninstall /s"));
+    EXPECT_TRUE(WaitUntilGone({folder, script_})) << "the installation folder or the script is still there";
+    EXPECT_EQ(zipBefore_, DumpKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\.zip"));
 }
 
 } // namespace

@@ -921,6 +921,8 @@ TEST_F(UninstallTest, EntriesLandInTheViewOfTheBuild)
          true},
         {"Software\\Classes\\Bramix\\shell\\open\\command", "Software\\Classes\\Bramix\\shell\\open\\command",
          nullptr, false},
+        // The records of what set-up changed, in the machine key.
+        {"Software\\Bramix\\Backup\\.qyx", "Software\\Wow6432Node\\Bramix\\Backup\\.qyx", "Complete", true},
     };
     for (const auto& e : entries) {
         const std::string& own = build64 ? e.view64 : e.view32;
