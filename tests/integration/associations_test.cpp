@@ -749,6 +749,7 @@ TEST_F(Associations, TextOutsideTheCodePageComesBackUnchanged)
     RegSetValueExW(key, L"", 0, REG_SZ, (const BYTE*)type.c_str(), DWORD((type.size() + 1) * 2));
     RegCloseKey(key);
     Choose(1, true);
+    ASSERT_EQ("Bramix.ZIP", ReadString(HKEY_CLASSES_ROOT, ".zip", ""));
     Choose(1, false);
     DWORD valueType = 0;
     EXPECT_TRUE(path + L'\0' == ReadWide(HKEY_CLASSES_ROOT, ".zip\\ShellNew", L"FileName", &valueType));
