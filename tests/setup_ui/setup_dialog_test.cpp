@@ -375,7 +375,7 @@ TEST_F(SetupDialog, OkSavesWhatTheBoxesShow)
     // And applied: ".iso" too, though its choice is not remembered.
     EXPECT_EQ("Bramix", ReadString(HKEY_CLASSES_ROOT, ".qyx", ""));
     EXPECT_EQ("Bramix", ReadString(HKEY_CLASSES_ROOT, ".iso", ""));
-    EXPECT_EQ("OtherIsoTool", ReadString(HKEY_CURRENT_USER, "Software\\Bramix\\Setup\\.iso", "Type"));
+    EXPECT_EQ("OtherIsoTool", ReadString(HKEY_LOCAL_MACHINE, "Software\\Bramix\\Backup\\.iso", "Type"));
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ".zip"));
     EXPECT_TRUE(PathExists(box_.desktop + "\\Bramix.lnk"));
     EXPECT_FALSE(PathExists(Group()));
