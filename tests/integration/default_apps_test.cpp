@@ -71,7 +71,7 @@ protected:
     }
     // The whole of set-up's registry work and of the uninstall's: the order of the steps
     // decides whether a key that was nobody's can go.
-    static void SetUp(const SetupOptions& o)
+    static void Apply(const SetupOptions& o)
     {
         char group[1024];
         ApplySetup(&o, group);
@@ -93,7 +93,7 @@ protected:
 TEST_F(DefaultAppsTest, SetUpRegistersExactlyTheChosenTypes)
 {
     OtherPrograms();
-    SetUp(Chosen({kZip, kLzh, kIso}));
+    Apply(Chosen({kZip, kLzh, kIso}));
     const bool written = IsNtFamily();
     const std::string none = "<missing>";
 
@@ -144,7 +144,7 @@ TEST_F(DefaultAppsTest, UninstallLeavesTheMachineAsItWas)
     const std::vector<std::string> before = Machine();
     SetupOptions all = Chosen({});
     for (int t = 0; t < kArchiveTypeCount; ++t) all.Flags[t] = 1;
-    SetUp(all);
+    Apply(all);
     if (IsNtFamily()) {
         ASSERT_NE(before, Machine()) << "set-up registered nothing";
     }
@@ -161,8 +161,8 @@ TEST_F(DefaultAppsTest, UninstallLeavesTheMachineAsItWas)
 // the only program in them.
 TEST_F(DefaultAppsTest, FewerTypesTakeBackTheOthers)
 {
-    SetUp(Chosen({kZip, kArj, kQyx}));
-    SetUp(Chosen({kZip}));
+    Apply(Chosen({kZip, kArj, kQyx}));
+    Apply(Chosen({kZip}));
     const bool written = IsNtFamily();
     EXPECT_FALSE(RegKeyPresent(HKEY_CLASSES_ROOT, ".arj"));
     EXPECT_FALSE(RegKeyPresent(HKEY_CLASSES_ROOT, ".qyx"));
@@ -174,7 +174,7 @@ TEST_F(DefaultAppsTest, FewerTypesTakeBackTheOthers)
 
     // No type at all: Bramix has nothing to offer in Default apps, and the shared keys
     // that only Bramix used go.
-    SetUp(Chosen({}));
+    Apply(Chosen({}));
     EXPECT_FALSE(RegKeyPresent(HKEY_LOCAL_MACHINE, kCapabilities));
     EXPECT_FALSE(RegKeyPresent(HKEY_LOCAL_MACHINE, kRegistered));
     EXPECT_FALSE(RegKeyPresent(HKEY_CLASSES_ROOT, "Applications\\Bramix.exe"));
