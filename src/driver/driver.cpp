@@ -105,6 +105,8 @@ HMODULE StartUp(HINSTANCE instance, const char* languageFolder)
     OleInitialize(NULL);
     HMODULE richEdit = LoadRichEdit();
     DialogIcon = LoadIconA(ResourceModule, "QYXICON");
+    DialogSmallIcon = (HICON)LoadImageA(ResourceModule, "QYXICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                        GetSystemMetrics(SM_CYSMICON), 0);
     HeadingFont = CreateFontA(-MulDiv(kHeadingPixelsAt96Dpi, ScreenDpi(), 96), 0, 0, 0, FW_BOLD, FALSE, FALSE,
                               FALSE, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
     return richEdit;
@@ -116,6 +118,9 @@ void ShutDown(HMODULE richEdit)
     OleUninitialize();
     DeleteObject(HeadingFont);
     HeadingFont = NULL;
+    // Loaded at a size of its own: not shared, unlike the one LoadIconA gives.
+    if (DialogSmallIcon) DestroyIcon(DialogSmallIcon);
+    DialogSmallIcon = NULL;
 }
 
 int RunProgram(HINSTANCE instance, const char* commandTail)

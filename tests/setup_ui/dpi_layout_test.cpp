@@ -165,6 +165,25 @@ void ExpectLaidOut(HWND dialog)
     }
 }
 
+int IconWidth(HICON icon)
+{
+    ICONINFO info = {};
+    if (!icon || !GetIconInfo(icon, &info)) return 0;
+    BITMAP bitmap = {};
+    GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return bitmap.bmWidth;
+}
+
+// The caption's icons at the sizes the screen's resolution asks for, each loaded at its
+// size (the icon carries an image of each size the tests of the resources check).
+void ExpectCaptionIcons(HWND dialog)
+{
+    EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), IconWidth((HICON)SendMessageA(dialog, WM_GETICON, ICON_SMALL, 0)));
+    EXPECT_EQ(GetSystemMetrics(SM_CXICON), IconWidth((HICON)SendMessageA(dialog, WM_GETICON, ICON_BIG, 0)));
+}
+
 class DpiLayout : public SandboxedTest {
 protected:
     void SetUp() override
@@ -196,6 +215,7 @@ TEST_F(DpiLayout, SetupDialog)
 {
     RunDialogScripted("SETUPDLG", SetupDialogProc, "Bramix Setup", [](HWND dialog) {
         ExpectLaidOut(dialog);
+        ExpectCaptionIcons(dialog);
         Cancel(dialog);
     });
 }
@@ -214,6 +234,7 @@ TEST_F(DpiLayout, DoneDialogAndItsHeading)
     SetCurrentDirectoryA("C:\\windows\\system32");
     RunDialogScripted("DONEDLG", DoneDialogProc, "Bramix Setup", [](HWND dialog) {
         ExpectLaidOut(dialog);
+        ExpectCaptionIcons(dialog);
         HWND heading = GetDlgItem(dialog, IDC_DONE_THANKS);
         EXPECT_GE(FontHeight(heading), FontHeight(dialog)) << "the heading is smaller than the text around it";
         Cancel(dialog);
