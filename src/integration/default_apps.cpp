@@ -28,11 +28,11 @@ enum {
     kFirstVersionWithDefaultApps = 6,  // Vista: Default Programs
 };
 
-// The name under RegisteredApplications and the one under Applications: the main program's.
 const char kCapabilities[] = PRODUCT_MACHINE_KEY "\\Capabilities";
 const char kFileAssociations[] = PRODUCT_MACHINE_KEY "\\Capabilities\\FileAssociations";
 const char kRegisteredApplications[] = "Software\\RegisteredApplications";
 const char kRegisteredName[] = "Bramix";
+// Named by the main program's file name, as the system looks it up for "Open with".
 const char kApplication[] = "Applications\\" PRODUCT_MAIN_PROGRAM;
 const char kSupportedTypes[] = "Applications\\" PRODUCT_MAIN_PROGRAM "\\SupportedTypes";
 

@@ -24,6 +24,7 @@ enum { kQyx = 0, kZip = 1, kCab = 2, kArj = 3, kLzh = 4, kIso = 11 };
 const char kCapabilities[] = "Software\\Bramix\\Capabilities";
 const char kRegistered[] = "Software\\RegisteredApplications";
 const char kSupported[] = "Applications\\Bramix.exe\\SupportedTypes";
+const char kUserChoices[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts";
 
 SetupOptions Chosen(std::initializer_list<int> types)
 {
@@ -86,6 +87,9 @@ protected:
         WriteString(HKEY_LOCAL_MACHINE, kRegistered, "Other", "Software\\Other\\Capabilities");
         // The system's record of a user's "Open with" choice of Bramix.exe.
         WriteString(HKEY_CLASSES_ROOT, "Applications\\Bramix.exe\\shell\\open\\command", "", "x.exe \"%1\"");
+        // The user's own default for ".zip", which only the user may change.
+        WriteString(HKEY_CURRENT_USER, std::string(kUserChoices) + "\\.zip\\UserChoice", "ProgId", "Other.Zip");
+        WriteString(HKEY_CURRENT_USER, std::string(kUserChoices) + "\\.zip\\OpenWithProgids", "Other.Zip", "");
     }
     std::string program_ = ProgramFolder() + "\\Bramix.exe";
 };
@@ -142,13 +146,16 @@ TEST_F(DefaultAppsTest, UninstallLeavesTheMachineAsItWas)
 {
     OtherPrograms();
     const std::vector<std::string> before = Machine();
+    const std::vector<std::string> choices = ListTree(HKEY_CURRENT_USER, kUserChoices);
     SetupOptions all = Chosen({});
     for (int t = 0; t < kArchiveTypeCount; ++t) all.Flags[t] = 1;
     Apply(all);
     if (IsNtFamily()) {
         ASSERT_NE(before, Machine()) << "set-up registered nothing";
     }
+    EXPECT_EQ(choices, ListTree(HKEY_CURRENT_USER, kUserChoices));
     Uninstall();
+    EXPECT_EQ(choices, ListTree(HKEY_CURRENT_USER, kUserChoices));
     std::vector<std::string> after = Machine();
     // The machine key itself is the uninstall's last deletion, once all else is done.
     after.erase(std::remove(after.begin(), after.end(), "HKLM\\Software\\Bramix"), after.end());
