@@ -1,7 +1,8 @@
 // The three dialogs at the screen's resolution: every text fits its control, no control
-// overlaps another or leaves the dialog, and the heading is no smaller than the text
-// around it. Runs in the project's prefix at 96 DPI, and through tools/dpi-run.sh in a
-// prefix of its own at 144 and 192 DPI (BRAMIX_TEST_DPI says which).
+// overlaps another or leaves the dialog, the heading is no smaller than the text around
+// it, and the caption's icons have the sizes of that resolution. Runs in the project's
+// prefix at 96 DPI, and through tools/dpi-run.sh in a prefix of its own at 120, 144 and
+// 192 DPI (BRAMIX_TEST_DPI says which).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string>
