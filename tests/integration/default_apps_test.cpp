@@ -190,4 +190,35 @@ TEST_F(DefaultAppsTest, FewerTypesTakeBackTheOthers)
     EXPECT_EQ(0u, UndoneSoFar());
 }
 
+// An entry that cannot be taken back is a failure the uninstall reports, never success.
+TEST_F(DefaultAppsTest, AnEntryThatStaysIsNotedUndone)
+{
+    // As an earlier set-up left it, in a key that another program made read-only.
+    const char openWith[] = ".zip\\OpenWithProgids";
+    WriteString(HKEY_CLASSES_ROOT, openWith, "Bramix.ZIP", "");
+    HKEY key = NULL;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CLASSES_ROOT, openWith, 0, WRITE_DAC, &key));
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = NULL;
+    ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+    BYTE aclBytes[128];
+    PACL acl = (PACL)aclBytes;
+    SECURITY_DESCRIPTOR sd;
+    ASSERT_TRUE(InitializeAcl(acl, sizeof aclBytes, ACL_REVISION) &&
+                AddAccessAllowedAce(acl, ACL_REVISION, KEY_READ, everyone) &&
+                InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION) &&
+                SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE));
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &sd));
+
+    Uninstall();
+    EXPECT_EQ("", Value(HKEY_CLASSES_ROOT, openWith, "Bramix.ZIP")) << "the key was not read-only";
+    EXPECT_NE(0u, UndoneSoFar() & UndoneRegistry);
+
+    // Open again, for the sandbox to remove it.
+    SetSecurityDescriptorDacl(&sd, TRUE, NULL, FALSE);
+    EXPECT_EQ(ERROR_SUCCESS, RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &sd));
+    RegCloseKey(key);
+    FreeSid(everyone);
+}
+
 } // namespace
