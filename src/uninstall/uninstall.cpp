@@ -30,6 +30,7 @@ void RemoveIntegration()
 {
     SetupOptions none;
     ZeroMemory(&none, sizeof none);
+    RemoveDefaultApps(&none);
     SetAssociations(&none);
     SetRecoveryAssociation(false);
     RemoveTemplateFiles();
