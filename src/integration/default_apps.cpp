@@ -81,7 +81,11 @@ bool RemoveExtension(int type, const char* extension)
 void RegisterExtension(int type, const char* extension)
 {
     char openWith[kKeyCapacity];
-    if (!FormatText(openWith, sizeof openWith, "%s\\OpenWithProgids", extension)) return;
+    // An extension that set-up could not take over (its owner's record could not be
+    // written) and nobody has: no key of its is made, which nothing would take away.
+    if (!RegKeyPresent(HKEY_CLASSES_ROOT, extension) ||
+        !FormatText(openWith, sizeof openWith, "%s\\OpenWithProgids", extension))
+        return;
     SetRegString(HKEY_CLASSES_ROOT, openWith, FileTypeOf(type), "");
     SetRegString(HKEY_CLASSES_ROOT, kSupportedTypes, extension, "");
     SetRegString(HKEY_LOCAL_MACHINE, kFileAssociations, extension, FileTypeOf(type));

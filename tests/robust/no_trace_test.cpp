@@ -311,6 +311,7 @@ protected:
         WriteString(HKEY_LOCAL_MACHINE, "Software\\Classes\\.zip", "", "OtherZip.Archive");
         WriteString(HKEY_LOCAL_MACHINE, "Software\\Classes\\.zip", "Content Type", "application/zip");
         zipBefore_ = DumpKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\.zip");
+        qyxBefore_ = DumpKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\.qyx");
     }
     void TearDown() override
     {
@@ -318,7 +319,7 @@ protected:
         WholeRun::TearDown();
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Classes\\.zip");
     }
-    std::string zipBefore_;
+    std::string zipBefore_, qyxBefore_;
 };
 
 // A give-back that may not write the machine's key keeps its record and the user's
@@ -349,6 +350,7 @@ TEST_F(UnwritableMachine, AGiveBackRefusedIsFinishedByASecondUninstall)
     EXPECT_EQ(0u, RunUnattended(again, "/uninstall /s"));
     EXPECT_TRUE(WaitUntilGone({again, script_})) << "the installation folder or the script is still there";
     EXPECT_EQ(zipBefore_, DumpKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\.zip"));
+    EXPECT_EQ(qyxBefore_, DumpKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\.qyx"));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kSettings));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kSettings));
 }
@@ -364,11 +366,17 @@ TEST_F(UnwritableMachine, ABackupThatCannotBeWrittenLeavesTheExtensionUntouched)
         SilentSetup(folder);
         machine.Free();
     }
-    EXPECT_EQ(zipBefore_, DumpKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\.zip"));
+    // The extension's own values; Bramix's entry in its "Open with" list is another
+    // registration, which records nothing in the machine key.
+    std::string zip;
+    for (const std::string& line : ListTree(HKEY_LOCAL_MACHINE, "Software\\Classes\\.zip"))
+        if (line.compare(0, 15, "OpenWithProgids") != 0) zip += line + "\n";
+    EXPECT_EQ("[Content Type] = application/zip\n[] = OtherZip.Archive\n", zip);
     EXPECT_NE("Bramix", ReadString(HKEY_CLASSES_ROOT, ".qyx", ""));
     EXPECT_EQ(0u, RunUnattended(folder, "/uninstall /s"));
     EXPECT_TRUE(WaitUntilGone({folder, script_})) << "the installation folder or the script is still there";
     EXPECT_EQ(zipBefore_, DumpKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\.zip"));
+    EXPECT_EQ(qyxBefore_, DumpKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\.qyx"));
 }
 
 } // namespace
