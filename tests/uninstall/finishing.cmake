@@ -16,3 +16,5 @@ bramix_test(interrupted_uninstall_test SOURCES interrupted_uninstall_test.cpp wh
 set_tests_properties(interrupted_uninstall_test interrupted_uninstall_test_9x PROPERTIES TIMEOUT 1200)
 bramix_test(running_programs_test SOURCES running_programs_test.cpp whole_run.cpp FAMILIES SERIAL
   DEPENDS uninstall windowed_program install_helper shim_cmd boxmark)
+bramix_test(undone_test SOURCES undone_test.cpp whole_run.cpp FAMILIES SERIAL
+  DEPENDS uninstall windowed_program install_helper shim_cmd boxmark)

@@ -83,9 +83,11 @@ TEST(InterruptedUninstall, RunningItAgainFinishesTheWorkFromEveryMoment)
             break;
         }
         ++moments;
-        // Ended before its script: the folder can start the uninstall again.
+        // Ended before its script: the folder can start the uninstall again, and while
+        // the product's files are there, so can the uninstall entry.
         ASSERT_TRUE(PathExists(folder + "\\uninstall.exe"));
         ASSERT_TRUE(PathExists(folder + "\\" PRODUCT_LIST_FILE));
+        EXPECT_TRUE(!PathExists(folder + "\\Bramix.exe") || KeyExists(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY));
         EXPECT_EQ(0u, run.RunQuietly(folder));
         EXPECT_TRUE(WaitUntilGone({folder}) && run.ScriptEnded()) << ::testing::PrintToString(Files(folder));
         EXPECT_EQ(finished, RegistrySnapshot());

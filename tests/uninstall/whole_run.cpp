@@ -12,6 +12,7 @@
 
 namespace {
 
+#define kShellExtensionClass "{B41DB860-8EE4-11D2-9906-E49FADC173CA}"
 const char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
 
 void ListFiles(const std::string& folder, const std::string& prefix, std::vector<std::string>& out)
@@ -82,7 +83,7 @@ std::set<std::string> RegistrySnapshot()
         FormatText(volume, sizeof volume, ".q%02d", n);
         keys.push_back({HKEY_CLASSES_ROOT, volume});
     }
-    for (const char* k : {"Bramix", "Bramix.ZIP", "Bramix.REV", ".rev", "CLSID", "*\\shellex", "Folder\\shellex",
+    for (const char* k : {"Bramix", "Bramix.ZIP", "Bramix.REV", ".rev", "CLSID\\" kShellExtensionClass, "*\\shellex", "Folder\\shellex",
                           "Drive\\shellex", "Directory\\shellex", "exefile\\shellex"})
         keys.push_back({HKEY_CLASSES_ROOT, k});
     for (const char* k : {PRODUCT_UNINSTALL_KEY, PRODUCT_APP_PATHS_KEY, PRODUCT_MACHINE_KEY,
