@@ -54,13 +54,16 @@ void UndoIntegration()
 }
 
 // The records go last: while the entry is there the uninstall can be started again, and
-// the machine key holds what a second run needs to finish work left undone.
-void ForgetInstallation()
+// the machine key holds what a second run needs to finish work left undone. True when there
+// was an entry.
+bool ForgetInstallation()
 {
+    bool hadEntry = RegKeyPresent(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY);
     DeleteRegKey(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY);
     UninstallStepReached();
     if (UndoneSoFar() == 0) DeleteRegTree(HKEY_LOCAL_MACHINE, PRODUCT_MACHINE_KEY);
     UninstallStepReached();
+    return hadEntry;
 }
 
 // Once, when everything is removed: a shell told earlier may keep stale icons and verbs.
@@ -186,12 +189,13 @@ bool RunUninstall()
     // that ends before then is finished by running it again. Work left undone keeps the
     // program, its list, its entry and the machine key for that second run.
     if (UndoneSoFar() == 0) {
-        ForgetInstallation();
+        bool hadEntry = ForgetInstallation();
         NotifyShell();
         WriteSelfRemovalScript(programPath);
-        // Only when the script could not be written or started.
+        // Only when the script could not be written or started: the uninstaller stays, and
+        // so does its entry.
         NoteUndone(UndoneScript);
-        RegisterUninstall();
+        if (hadEntry) RegisterUninstall();
     } else {
         NotifyShell();
     }

@@ -98,4 +98,27 @@ TEST_P(WorkLeftUndone, IsReportedAndFinishedByASecondRun)
 
 INSTANTIATE_TEST_SUITE_P(QuietAndInteractive, WorkLeftUndone, ::testing::Values(true, false));
 
+// The self-removal script cannot be written (the temporary folder is a file): the
+// uninstaller stays, and so does its entry, from which a second run finishes.
+TEST(WorkLeftUndoneByTheScript, KeepsTheEntryForASecondRun)
+{
+    WholeRun run;
+    const std::string folder = run.Temp() / "Bramix";
+    ASSERT_TRUE(run.Install(folder, kList, {"Bramix.exe", "docs\\manual.txt"}));
+    const std::string blocked = run.Temp() / "not-a-folder";
+    WriteFile(blocked, "x");
+    {
+        ScopedEnvironment tmp("TMP", blocked), temp("TEMP", blocked);
+        EXPECT_EQ(3u, run.RunQuietly(folder));
+    }
+    EXPECT_EQ("x", ReadFile(blocked));
+    EXPECT_FALSE(PathExists(folder + "\\Bramix.exe"));
+    for (const char* name : {"uninstall.exe", PRODUCT_LIST_FILE}) EXPECT_TRUE(PathExists(folder + "\\" + name)) << name;
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY));
+
+    EXPECT_EQ(0u, run.RunQuietly(folder));
+    EXPECT_TRUE(WaitUntilGone({folder}) && run.ScriptEnded()) << ::testing::PrintToString(Files(folder));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY));
+}
+
 } // namespace
