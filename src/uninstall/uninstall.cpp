@@ -33,6 +33,8 @@ void UndoIntegration()
 {
     SetupOptions none;
     ZeroMemory(&none, sizeof none);
+    RemoveDefaultApps(&none);
+    UninstallStepReached();
     SetAssociations(&none);
     UninstallStepReached();
     RemoveTemplateFiles();
