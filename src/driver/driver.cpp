@@ -8,8 +8,8 @@
 #include "lang/resources.h"
 #include "resources/resource.h"
 #include "setup_ui/setup_dialogs.h"
-#include "uninstall/uninstall.h"
 #include "uninstall/undone.h"
+#include "uninstall/uninstall.h"
 #include <ole2.h>
 #include <shellapi.h>
 
@@ -132,9 +132,13 @@ int RunProgram(HINSTANCE instance, const char* commandTail)
     switch (ParseSwitch(commandTail, &SilentMode)) {
     case SwitchUninstall: RunUninstall(); break;
     case SwitchUninstallCommand:
-        // A quiet uninstall shows no box: its caller learns of a missing list this way.
-        if (!RunUninstall() && SilentMode) exitCode = kExitNothingUninstalled;
-        else if (SilentMode && UndoneSoFar() != 0) exitCode = kExitWorkLeftUndone;
+        // A quiet uninstall shows no box: its caller learns this way of a missing list and
+        // of work left undone (an interactive one has said what is left).
+        if (!RunUninstall()) {
+            if (SilentMode) exitCode = kExitNothingUninstalled;
+        } else if (SilentMode && UndoneSoFar() != 0) {
+            exitCode = kExitWorkLeftUndone;
+        }
         break;
     case SwitchSetup: RunSetup(); break;
     case SwitchWait: WaitForUninstallToEnd(); break;

@@ -16,6 +16,17 @@
 #define IDS_TYPE_REV            5111  // description of the file type "Bramix.REV"
 #define IDS_HOME_PAGE           5112  // home page address
 #define IDS_APP_DESCRIPTION     5113  // the program's description in the system's Default apps
+// The uninstall's questions and report: programs still running, work left undone.
+#define IDS_PROGRAMS_RUNNING    5130  // heading of the running programs' names
+#define IDS_CLOSE_PROGRAMS      5131  // what Retry and Cancel do
+#define IDS_WORK_LEFT           5132  // heading of the report of what is left
+#define IDS_LEFT_GIVE_BACK      5133  // one line of the report each, in this order
+#define IDS_LEFT_REGISTRY       5134
+#define IDS_LEFT_FILES          5135
+#define IDS_LEFT_RESTART        5136
+#define IDS_LEFT_SCRIPT         5137
+#define IDS_LEFT_RUNNING        5138
+#define IDS_RUN_AGAIN           5139  // closing line of the report
 
 // Common command of every dialog.
 #define IDHELP_BUTTON           9

@@ -4,6 +4,7 @@
 #include "base/system.h"
 #include "base/text.h"
 #include "uninstall/listfile.h"
+#include "uninstall/undone.h"
 #include "uninstall/wininit_text.h"
 
 namespace {
@@ -48,20 +49,21 @@ bool WriteNewFile(const char* path, const char* data, size_t length)
 
 // wininit.ini with addition added to its [rename] section, every line already there kept
 // in its order. The file is replaced only by a complete new one: written beside it first,
-// then moved into its place, and the old one back should that fail.
-void AddToWininit(const char* addition, size_t additionLength)
+// then moved into its place, and the old one back should that fail. False when the lines
+// did not go in.
+bool AddToWininit(const char* addition, size_t additionLength)
 {
     char windows[kPathCapacity];
     UINT n = GetWindowsDirectoryA(windows, sizeof windows);
     char ini[kPathCapacity];
     if (n == 0 || n >= sizeof windows || !AppendBackslash(windows, sizeof windows) ||
         !JoinPath(ini, sizeof ini, windows, kWininitName))
-        return;
+        return false;
     WholeFile old;
-    if (!ReadWholeFile(ini, old)) return;
+    if (!ReadWholeFile(ini, old)) return false;
     size_t capacity = old.length + additionLength + kRenameSectionExtra;
     char* text = (char*)malloc(capacity);
-    if (!text) return;
+    if (!text) return false;
     size_t length = AddToRenameSection(old.data, old.length, addition, additionLength, text, capacity);
     char fresh[MAX_PATH];
     char backup[MAX_PATH];
@@ -71,19 +73,20 @@ void AddToWininit(const char* addition, size_t additionLength)
         ok = false;
     }
     free(text);
-    if (!ok) return;
+    if (!ok) return false;
     if (old.existed) {
         if (!GetTempFileNameA(windows, "qyx", 0, backup) || !DeleteFileA(backup) || !MoveFileA(ini, backup)) {
             DeleteFileA(fresh);
-            return;
+            return false;
         }
     }
     if (!MoveFileA(fresh, ini)) {
         if (old.existed) MoveFileA(backup, ini);
         DeleteFileA(fresh);
-        return;
+        return false;
     }
     if (old.existed) DeleteFileA(backup);
+    return true;
 }
 
 // Deletion at the next restart. The NT family keeps a list of its own (MoveFileExA); the
@@ -99,18 +102,24 @@ public:
     void Add(const char* path, bool isFolder)
     {
         if (nt_) {
-            MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT);
+            if (!MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT)) NoteUndone(UndoneRestart);
             return;
         }
         if (isFolder) return;
         char line[kPathCapacity + 8];
         char shortPath[kPathCapacity];
-        if (!ShortPathOf(path, shortPath) || !FormatText(line, sizeof line, "NUL=%s\r\n", shortPath)) return;
+        if (!ShortPathOf(path, shortPath) || !FormatText(line, sizeof line, "NUL=%s\r\n", shortPath)) {
+            NoteUndone(UndoneRestart);
+            return;
+        }
         size_t length = TextLength(line);
         if (used_ + length > capacity_) {
             size_t wanted = capacity_ * 2 + length + 4096;
             char* grown = (char*)realloc(lines_, wanted);
-            if (!grown) return;
+            if (!grown) {
+                NoteUndone(UndoneRestart);
+                return;
+            }
             lines_ = grown;
             capacity_ = wanted;
         }
@@ -121,7 +130,7 @@ public:
     // The 9x family's lines go into wininit.ini together.
     void Flush()
     {
-        if (used_) AddToWininit(lines_, used_);
+        if (used_ && !AddToWininit(lines_, used_)) NoteUndone(UndoneRestart);
         used_ = 0;
     }
 

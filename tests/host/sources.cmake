@@ -13,6 +13,7 @@ set(BRAMIX_BYTE_SOURCES
   src/uninstall/listfile.cpp
   src/uninstall/script_text.cpp
   src/uninstall/wininit_text.cpp
+  src/uninstall/undone_report.cpp
   tests/host/host_globals.cpp
 )
 set(BRAMIX_BYTE_TESTS
@@ -27,4 +28,5 @@ set(BRAMIX_BYTE_TESTS
   tests/uninstall/listfile_test.cpp
   tests/uninstall/script_text_test.cpp
   tests/uninstall/wininit_text_test.cpp
+  tests/uninstall/undone_report_test.cpp
 )

@@ -52,7 +52,7 @@ protected:
     }
 
     // Runs the installed uninstaller quietly, for at most limitMs; returns how long it ran.
-    DWORD RunQuietly(DWORD limitMs = 120000)
+    DWORD RunQuietly(DWORD limitMs = 120000, DWORD exitCode = 0)
     {
         HANDLE process = StartProcess("\"" + folder_ + "\\uninstall.exe\" /uninstall /s", temp_.Path());
         EXPECT_TRUE(process);
@@ -66,7 +66,7 @@ protected:
         if (shown) PressButton(shown, IDOK);
         ProcessResult r = FinishProcess(process, 30000);
         EXPECT_TRUE(r.finished);
-        EXPECT_EQ(0u, r.exitCode);
+        EXPECT_EQ(exitCode, r.exitCode);
         return r.elapsedMs;
     }
 
@@ -89,11 +89,12 @@ TEST_F(FaultTest, UnwritableTemporaryFolderLeavesTheProgramAndItsFolder)
         WriteFile(folder_ + "\\Bramix.exe", "program");
         {
             ScopedEnvironment tmp("TMP", temp), tempVariable("TEMP", temp);
-            RunQuietly();
+            RunQuietly(120000, 3);  // the script could not be written: work left undone
         }
         Sleep(1000);
         EXPECT_FALSE(PathExists(folder_ + "\\Bramix.exe"));  // the list was still worked off
         EXPECT_TRUE(PathExists(folder_ + "\\uninstall.exe"));
+        EXPECT_TRUE(PathExists(folder_ + "\\Uninstall.lst"));  // for the run that finishes
         EXPECT_FALSE(PathExists(temp + "\\" SELF_REMOVAL_SCRIPT_NAME));
         EXPECT_FALSE(PathExists(script_));
         EXPECT_EQ("x", ReadFile(blocker));
@@ -143,7 +144,6 @@ TEST_F(FaultTest, ManyDeepEntriesListedParentsFirstAllGo)
     DWORD elapsed = RunQuietly();
     EXPECT_LT(elapsed, 90000u);  // one pass per level, not one per entry and level
     EXPECT_FALSE(PathExists(folder_ + "\\d0"));
-    EXPECT_FALSE(PathExists(folder_ + "\\Uninstall.lst"));
     EXPECT_TRUE(WaitUntilGone({folder_}));
 }
 
@@ -176,8 +176,7 @@ TEST_F(FaultTest, AHundredThousandEntriesTwentyDeepAllGo)
     // A bound far above the passes' need, and far below what one pass per entry would take.
     RunQuietly(600000);
     for (int b = 0; b < branches; ++b) EXPECT_FALSE(PathExists(folder_ + "\\b" + std::to_string(b))) << b;
-    EXPECT_FALSE(PathExists(folder_ + "\\Uninstall.lst"));
-    EXPECT_TRUE(WaitUntilGone({folder_}));
+    EXPECT_TRUE(WaitUntilGone({folder_}));  // the list, too, once the script has run
 }
 
 } // namespace

@@ -367,8 +367,9 @@ TEST_F(MachineFaultTest, ProgramFolderOf240CharactersIsNamedWholeEverywhere)
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kAppPathsKey));
     EXPECT_EQ("<missing>", ReadString(HKEY_LOCAL_MACHINE, kApproved, kClsid));
-    for (const char* f : {"Bramix.exe", "qyxext.dll", "bramix.hlp", "Qyx.txt", "qyxnew.dat", "zipnew.dat", "Uninstall.lst"})
+    for (const char* f : {"Bramix.exe", "qyxext.dll", "bramix.hlp", "Qyx.txt", "qyxnew.dat", "zipnew.dat"})
         EXPECT_FALSE(PathExists(folder + "\\" + f)) << f;
+    // The list goes with the script, which needs it until then.
     EXPECT_TRUE(WaitUntilGone({folder, script_})) << "the installation folder or the script is still there";
     EXPECT_TRUE(PathExists(folder.substr(0, folder.rfind('\\')))) << "the folder above went too";
 }

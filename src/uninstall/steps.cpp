@@ -1,0 +1,3 @@
+#include "uninstall/steps.h"
+
+void (*UninstallStepHook)() = nullptr;

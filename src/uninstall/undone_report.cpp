@@ -1,0 +1,11 @@
+#include "uninstall/undone_report.h"
+#include "base/text.h"
+
+bool ComposeUndoneReport(char* out, size_t capacity, unsigned undone, const UndoneReportTexts& texts)
+{
+    bool whole = CopyText(out, capacity, texts.heading) && AppendText(out, capacity, "\n");
+    for (int kind = 0; kind < kUndoneKinds; ++kind)
+        if (undone & (1u << kind))
+            whole = whole && AppendText(out, capacity, "\n- ") && AppendText(out, capacity, texts.kinds[kind]);
+    return whole && AppendText(out, capacity, "\n\n") && AppendText(out, capacity, texts.closing);
+}

@@ -1,0 +1,224 @@
+#include "uninstall/whole_run.h"
+#include <gtest/gtest.h>
+#include <ole2.h>
+#include <algorithm>
+#include <sstream>
+#include "base/product.h"
+#include "base/text.h"
+#include "setup_ui/options.h"
+#include "support/sandbox.h"
+#include "support/uidriver.h"
+#include "uninstall/uninstall.h"
+
+namespace {
+
+#define kShellExtensionClass "{B41DB860-8EE4-11D2-9906-E49FADC173CA}"
+const char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
+
+void ListFiles(const std::string& folder, const std::string& prefix, std::vector<std::string>& out)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            out.push_back(prefix + name + "\\");
+            ListFiles(folder + "\\" + name, prefix + name + "\\", out);
+        } else {
+            out.push_back(prefix + name + " = " + ReadFile(folder + "\\" + name));
+        }
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+}
+
+std::string MadeFolder(const std::string& path)
+{
+    MakeFolder(path);
+    return path;
+}
+
+std::string WininitPath()
+{
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, sizeof windows);
+    return std::string(windows) + "\\wininit.ini";
+}
+
+void ForgetRestartDeletions()
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        RegDeleteValueA(key, "PendingFileRenameOperations");
+        RegCloseKey(key);
+    }
+    DeleteFileA(WininitPath().c_str());
+}
+
+} // namespace
+
+std::vector<std::string> Files(const std::string& folder)
+{
+    std::vector<std::string> out;
+    ListFiles(folder, "", out);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::set<std::string> RegistrySnapshot()
+{
+    std::vector<std::pair<HKEY, std::string>> keys;
+    for (const ArchiveType& type : ArchiveTypes) {
+        std::string group = type.Extensions;
+        size_t start = 0;
+        for (size_t i = 1; i <= group.size(); ++i)
+            if (i == group.size() || group[i] == '.') {
+                keys.push_back({HKEY_CLASSES_ROOT, group.substr(start, i - start)});
+                start = i;
+            }
+    }
+    char volume[8];
+    for (int n = 0; n < 100; ++n) {
+        FormatText(volume, sizeof volume, ".q%02d", n);
+        keys.push_back({HKEY_CLASSES_ROOT, volume});
+    }
+    for (const char* k : {"Bramix", "Bramix.ZIP", "Bramix.REV", ".rev", "CLSID\\" kShellExtensionClass, "*\\shellex", "Folder\\shellex",
+                          "Drive\\shellex", "Directory\\shellex", "exefile\\shellex"})
+        keys.push_back({HKEY_CLASSES_ROOT, k});
+    for (const char* k : {PRODUCT_UNINSTALL_KEY, PRODUCT_APP_PATHS_KEY, PRODUCT_MACHINE_KEY,
+                          "Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved"})
+        keys.push_back({HKEY_LOCAL_MACHINE, k});
+    keys.push_back({HKEY_CURRENT_USER, PRODUCT_SETTINGS_KEY});
+    std::set<std::string> lines;
+    for (const auto& key : keys) {
+        const char* root = key.first == HKEY_CLASSES_ROOT ? "HKCR\\" : key.first == HKEY_LOCAL_MACHINE ? "HKLM\\" : "HKCU\\";
+        std::istringstream dump(DumpKey(key.first, key.second));
+        for (std::string line; std::getline(dump, line);) lines.insert(root + key.second + "\\" + line);
+    }
+    return lines;
+}
+
+void RemoveProductLeftovers()
+{
+    OleInitialize(NULL);
+    RemoveIntegration();
+    OleUninitialize();
+}
+
+std::vector<std::string> PendingRestartDeletions()
+{
+    std::vector<std::string> out;
+    DWORD type = 0;
+    std::string data;
+    if (ReadValue(HKEY_LOCAL_MACHINE, kSessionManager, "PendingFileRenameOperations", &type, &data)) {
+        std::vector<std::string> strings;
+        size_t start = 0;
+        for (size_t i = 0; i < data.size(); ++i)
+            if (data[i] == '\0') {
+                strings.push_back(data.substr(start, i - start));
+                start = i + 1;
+            }
+        for (size_t i = 0; i + 1 < strings.size(); i += 2)
+            if (strings[i + 1].empty() && !strings[i].empty()) out.push_back(strings[i]);
+    }
+    std::istringstream lines(ReadFile(WininitPath()));
+    for (std::string line; std::getline(lines, line);)
+        if (line.compare(0, 4, "NUL=") == 0) out.push_back(line);
+    return out;
+}
+
+HWND WaitForBoxOf(HANDLE process, DWORD timeoutMs)
+{
+    DWORD pid = GetProcessId(process);
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (HWND box = FindAnyDialogOf(pid)) return box;
+        if (WaitForSingleObject(process, 20) != WAIT_TIMEOUT || GetTickCount() - start >= timeoutMs)
+            return FindAnyDialogOf(pid);
+    }
+}
+
+WholeRun::WholeRun() : tmp_(MadeFolder(temp_ / "tmp"))
+{
+    EXPECT_TRUE(WatchMessageBoxes());
+    ForgetRestartDeletions();
+    RemoveProductLeftovers();
+}
+
+WholeRun::~WholeRun()
+{
+    ForgetRestartDeletions();
+    RemoveProductLeftovers();
+}
+
+bool WholeRun::Install(const std::string& folder, const std::string& list, const std::vector<std::string>& files,
+                       const std::string& program)
+{
+    MakeFolder(folder);
+    std::string uninstaller = folder + "\\uninstall.exe";
+    if (!CopyFileA(program.c_str(), uninstaller.c_str(), FALSE)) {
+        ADD_FAILURE() << "cannot copy " << program;
+        return false;
+    }
+    WriteFile(folder + "\\" PRODUCT_LIST_FILE, list);
+    for (const std::string& name : files) {
+        std::string path = folder + "\\" + name;
+        MakeFolder(path.substr(0, path.rfind('\\')));
+        WriteFile(path, name);
+    }
+    std::string helper = folder + "\\install_helper.exe";
+    if (!CopyFileA((ProgramFolder() + "\\install_helper.exe").c_str(), helper.c_str(), FALSE)) {
+        ADD_FAILURE() << "no install_helper.exe";
+        return false;
+    }
+    ProcessResult r = RunProcess("\"" + helper + "\"", folder, 60000);
+    DeleteFileA(helper.c_str());
+    if (!r.finished || r.exitCode != 0 || !KeyExists(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY)) {
+        ADD_FAILURE() << "set-up failed: exit code " << r.exitCode;
+        return false;
+    }
+    return true;
+}
+
+HANDLE WholeRun::StartQuietly(const std::string& folder) const
+{
+    return StartProcess("\"" + folder + "\\uninstall.exe\" /uninstall /s", temp_.Path());
+}
+
+DWORD WholeRun::RunQuietly(const std::string& folder) const
+{
+    HANDLE process = StartQuietly(folder);
+    if (!process) {
+        ADD_FAILURE() << "cannot start the uninstaller in " << folder;
+        return ~0u;
+    }
+    DWORD pid = GetProcessId(process);
+    HWND shown = NULL;
+    DWORD start = GetTickCount();
+    while (WaitForSingleObject(process, 20) == WAIT_TIMEOUT && GetTickCount() - start < 60000)
+        if (!shown) shown = FindAnyDialogOf(pid);
+    EXPECT_EQ(NULL, shown) << WindowText(shown) << ": " << MessageBoxText(shown);
+    if (shown) PressButton(shown, IDCANCEL);
+    ProcessResult r = FinishProcess(process, 30000);
+    return r.finished ? r.exitCode : ~0u;
+}
+
+bool WholeRun::ScriptEnded() const
+{
+    // Under Wine the interpreter's console may still hold the script's own folder when the
+    // script removes it, or refuse the running script its own deletion: a script folder
+    // holding nothing but the script is taken as ended.
+    DWORD start = GetTickCount();
+    for (;;) {
+        std::vector<std::string> left = Files(tmp_);
+        if (left.empty()) return true;
+        if (GetTickCount() - start >= 20000) {
+            bool onlyScript = !left.empty() && left.size() <= 2 && left[0].back() == '\\' &&
+                              left[0].compare(0, 3, "Qyx") == 0;
+            if (onlyScript) DeleteTree(tmp_ + "\\" + left[0].substr(0, left[0].size() - 1));
+            return onlyScript && Files(tmp_).empty();
+        }
+        Sleep(50);
+    }
+}
