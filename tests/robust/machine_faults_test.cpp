@@ -11,10 +11,10 @@
 #include <vector>
 #include "support/process.h"
 #include "support/sandbox.h"
+#include "support/script_traces.h"
 #include "support/shellfolders.h"
 #include "support/tempfolder.h"
 #include "support/uidriver.h"
-#include "uninstall/script_text.h"
 #include "uninstall/uninstall.h"
 
 namespace {
@@ -41,13 +41,6 @@ std::string RestartDeletions()
 
 // What a writer needs of a key; reading and changing its access list stay allowed.
 const DWORD kDenied = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | DELETE;
-
-std::string TempPath()
-{
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    return temp;
-}
 
 bool IsOurDenial(const void* ace, PSID everyone)
 {
@@ -167,8 +160,7 @@ protected:
         CoInitialize(NULL);
         ASSERT_TRUE(WatchMessageBoxes());
         RemoveLeftovers();
-        script_ = TempPath() + SELF_REMOVAL_SCRIPT_NAME;
-        DeleteFileA(script_.c_str());
+        ASSERT_EQ(std::vector<std::string>(), ScriptTraces()) << "left by an earlier run";
         restartDeletions_ = RestartDeletions();
         // Another program owns ".zip": set-up takes it over with a backup.
         WriteString(HKEY_CLASSES_ROOT, ".zip", "", "OtherZip.Archive");
@@ -178,7 +170,6 @@ protected:
     {
         RemoveLeftovers();
         RegDeleteTreeA(HKEY_CLASSES_ROOT, ".zip");
-        DeleteFileA(script_.c_str());
         CoUninitialize();
     }
 
@@ -285,7 +276,6 @@ protected:
     ScopedWindowsVersion family_{"uninstall.exe", nullptr};
     TempFolder temp_;
     Links links_;
-    std::string script_;
     std::string restartDeletions_;
 };
 
@@ -318,7 +308,8 @@ TEST_F(MachineFaultTest, UnwritableMachineKeysLeaveOnlyTheirEntriesOut)
         // Where the system lets the empty keys be deleted (Wine does), they go; else they stay.
         for (const std::string& k : {kAppPathsKey, kUninstallKey})
             EXPECT_EQ(std::vector<std::string>{}, ListTree(HKEY_LOCAL_MACHINE, k)) << k;
-        EXPECT_TRUE(WaitUntilGone({folder, script_})) << "the installation folder or the script is still there";
+        EXPECT_TRUE(WaitUntilGone({folder})) << "the installation folder is still there";
+        EXPECT_EQ(std::vector<std::string>(), ScriptTracesLeft()) << "the script or its folder is still there";
     }
     std::string securityAfter;
     for (const std::string& k : keys) securityAfter += k + ": " + KeySecurity(k) + "\n";
@@ -367,7 +358,8 @@ TEST_F(MachineFaultTest, ProgramFolderOf240CharactersIsNamedWholeEverywhere)
     EXPECT_EQ("<missing>", ReadString(HKEY_LOCAL_MACHINE, kApproved, kClsid));
     for (const char* f : {"Bramix.exe", "qyxext.dll", "bramix.hlp", "Qyx.txt", "qyxnew.dat", "zipnew.dat", "Uninstall.lst"})
         EXPECT_FALSE(PathExists(folder + "\\" + f)) << f;
-    EXPECT_TRUE(WaitUntilGone({folder, script_})) << "the installation folder or the script is still there";
+    EXPECT_TRUE(WaitUntilGone({folder})) << "the installation folder is still there";
+    EXPECT_EQ(std::vector<std::string>(), ScriptTracesLeft()) << "the script or its folder is still there";
     EXPECT_TRUE(PathExists(folder.substr(0, folder.rfind('\\')))) << "the folder above went too";
 }
 
