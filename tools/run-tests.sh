@@ -21,10 +21,6 @@ wine_part() (  # wine_part ARCH: in a subshell of its own (its trap, its exit)
     cd "$BRAMIX_BUILD/$1" && ctest --output-on-failure -j "${JOBS:-2}" ${CTEST_ARGS:-}
 )
 
-lngtool_part() (
-    cd "$BRAMIX_BUILD/lngtool" && ctest --output-on-failure
-)
-
 names=() pids=()
 start() {  # start NAME COMMAND...: one part in the background, its output in its log
     local name=$1
@@ -48,10 +44,12 @@ for arch in "$@"; do
     fi
     start "wine-$arch" wine_part "$arch"
 done
-start host "$here/host-tests.sh"
-start lngtool lngtool_part
-start imports "$here/imports/test-imports.sh"
-start stamps "$here/check-stamps.sh" "$@"
+# The checks without Wine yield the cores to the Wine parts, whose tests wait on
+# programs that run against the clock (a script's pause); the fuzzers run for a fixed time.
+start host nice -n 10 "$here/host-tests.sh"
+start lngtool nice -n 10 bash -c 'cd "$1" && ctest --output-on-failure' lngtool "$BRAMIX_BUILD/lngtool"
+start imports nice -n 10 "$here/imports/test-imports.sh"
+start stamps nice -n 10 "$here/check-stamps.sh" "$@"
 echo "== running at once: ${names[*]} (logs in $logs)"
 
 failed=()
