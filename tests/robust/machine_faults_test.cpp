@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "support/process.h"
+#include "support/product_traces.h"
 #include "support/sandbox.h"
 #include "support/script_traces.h"
 #include "support/shellfolders.h"
@@ -173,11 +174,11 @@ protected:
         CoUninitialize();
     }
 
-    // What an earlier failed run may have left: undone the way the uninstaller does it,
-    // then whatever that did not reach.
+    // What a run made, or an earlier failed run left: removed by the tests' own list, never
+    // by the program's own removal, whose faults would hide in every later baseline.
     void RemoveLeftovers()
     {
-        if (KeyExists(HKEY_CURRENT_USER, kSettings) || KeyExists(HKEY_CLASSES_ROOT, "Bramix")) RemoveIntegration();
+        RemoveProductTraces();
         for (const char* e : {".qyx", ".zip", ".rev"})
             for (const char* type : kTypes)
                 if (ReadString(HKEY_CLASSES_ROOT, e, "") == type) RegDeleteTreeA(HKEY_CLASSES_ROOT, e);

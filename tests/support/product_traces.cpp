@@ -13,6 +13,7 @@ namespace {
 
 const char kExtensionClass[] = "{B41DB860-8EE4-11D2-9906-E49FADC173CA}";
 const char kApproved[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
+const char kRegisteredApplications[] = "Software\\RegisteredApplications";
 
 struct Trace {
     HKEY root;      // NULL for a file or folder
@@ -68,12 +69,23 @@ std::vector<Trace> Traces()
     };
     for (const char* k : {PRODUCT_FILE_TYPE, PRODUCT_ZIP_TYPE, PRODUCT_REV_TYPE}) key(HKEY_CLASSES_ROOT, k);
     key(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kExtensionClass);
-    // An extension is the program's while it names one of the program's types.
+    auto value = [&](HKEY root, const std::string& path, const std::string& name) {
+        DWORD type;
+        std::string data;
+        if (ReadValue(root, path, name, &type, &data))
+            out.push_back({root, path, name, std::string(RootName(root)) + "\\" + path + " [" + name + "]"});
+    };
+    // An extension is the program's while it names one of the program's types; its list
+    // of programs to open it with holds the types as values.
     for (const std::string& e : Extensions()) {
         std::string type = ReadString(HKEY_CLASSES_ROOT, e, "");
         if (type == PRODUCT_FILE_TYPE || type.compare(0, sizeof PRODUCT_FILE_TYPE, PRODUCT_FILE_TYPE ".") == 0)
             key(HKEY_CLASSES_ROOT, e);
+        for (const char* t : {PRODUCT_FILE_TYPE, PRODUCT_ZIP_TYPE, PRODUCT_REV_TYPE})
+            value(HKEY_CLASSES_ROOT, e + "\\OpenWithProgids", t);
     }
+    key(HKEY_CLASSES_ROOT, "Applications\\" PRODUCT_MAIN_PROGRAM);
+    value(HKEY_LOCAL_MACHINE, kRegisteredApplications, PRODUCT_FILE_TYPE);
     const char* handlers[][2] = {{"*", "ContextMenuHandlers"},       {"Folder", "ContextMenuHandlers"},
                                  {"Folder", "DragDropHandlers"},     {"Drive", "DragDropHandlers"},
                                  {"Directory", "ContextMenuHandlers"}, {"Directory", "DragDropHandlers"},
@@ -86,11 +98,7 @@ std::vector<Trace> Traces()
     }
     for (const char* k : {PRODUCT_MACHINE_KEY, PRODUCT_UNINSTALL_KEY, PRODUCT_APP_PATHS_KEY}) key(HKEY_LOCAL_MACHINE, k);
     key(HKEY_CURRENT_USER, PRODUCT_SETTINGS_KEY);
-    DWORD type;
-    std::string data;
-    if (ReadValue(HKEY_LOCAL_MACHINE, kApproved, kExtensionClass, &type, &data))
-        out.push_back({HKEY_LOCAL_MACHINE, kApproved, kExtensionClass,
-                       std::string("HKLM\\") + kApproved + " [" + kExtensionClass + "]"});
+    value(HKEY_LOCAL_MACHINE, kApproved, kExtensionClass);
     for (int csidl : {CSIDL_DESKTOPDIRECTORY, CSIDL_STARTMENU, CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_COMMON_STARTMENU}) {
         std::string folder = SpecialFolder(csidl);
         if (!folder.empty() && PathExists(folder + "\\Bramix.lnk")) out.push_back({NULL, "", "", folder + "\\Bramix.lnk"});

@@ -1,6 +1,6 @@
 // What an installation of the program leaves in the prefix, by the tests' own list: the
 // program's keys and links, the associations that name its types, its shell extension's
-// entries. Whole-program tests take their "before" picture only where this finds
+// entries, its "Open with" and Default apps entries. Whole-program tests take their "before" picture only where this finds
 // nothing, and remove what they made with RemoveProductTraces, never with the program's
 // own removal: a fault of that would otherwise become part of every later baseline.
 #pragma once
