@@ -1,7 +1,8 @@
 #!/bin/bash
 # Makes, starts and stops the project's Wine prefix.
 #   prefix.sh ensure   make the prefix if it is missing (throwaway HOME, null graphics driver)
-#   prefix.sh start    ensure, then a persistent wineserver and one warm-up run
+#   prefix.sh start    ensure, then a persistent wineserver, one warm-up run and the
+#                      desktop process, each detached from the caller's streams
 #   prefix.sh stop     end the prefix's server and services
 #   prefix.sh families register the Windows version of every "<name>_9x.exe" / "<name>_me.exe" /
 #                      "<name>_nt4.exe" test copy
@@ -52,6 +53,22 @@ start() {
     setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1 &
     sleep 0.5
     "$WINE" cmd /c exit </dev/null >/dev/null 2>&1 || true
+    # The desktop process, detached likewise: started by the first window of a test, it
+    # would inherit that test's output and hold one of ctest's lanes until the server ends.
+    if ! desktop_running; then
+        setsid "$WINE" explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+        local waited=0
+        until desktop_running || [ $waited -ge 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+    fi
+}
+
+# Whether this prefix's desktop process runs (its environment names the prefix).
+desktop_running() {
+    local pid
+    for pid in $(pgrep -f 'explorer.exe /desktop' 2>/dev/null); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+    done
+    return 1
 }
 
 case "$1" in

@@ -1,27 +1,74 @@
 #!/bin/bash
-# Runs the tests of each built architecture under Wine, with a persistent wineserver
-# that is started and warmed up here, outside ctest.
+# Runs every check of `make test` at once, each part into a log of its own
+# ($BRAMIX_BUILD/logs/<part>.log): the tests of each architecture under Wine, each in its
+# own prefix with its own persistent wineserver (started and warmed up here, outside
+# ctest); the host build's tests and fuzzers; lngtool's tests; the import check; the
+# executables' header stamps. A part's log is printed in full when it fails, a summary
+# ends the run, and the exit status is non-zero when any part failed.
+#   run-tests.sh ARCH...   the architectures whose Wine tests run (i686 x86_64)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-env.sh"
-status=0
+logs="$BRAMIX_BUILD/logs"
+rm -rf "$logs"
+mkdir -p "$logs"
+
+wine_part() (  # wine_part ARCH: in a subshell of its own (its trap, its exit)
+    export BRAMIX_ARCH=$1
+    . "$here/wine-env.sh"
+    "$here/prefix.sh" start && "$here/prefix.sh" families || exit 1
+    trap '"$here/prefix.sh" stop' EXIT
+    cd "$BRAMIX_BUILD/$1" && ctest --output-on-failure -j "${JOBS:-2}" ${CTEST_ARGS:-}
+)
+
+names=() pids=()
+start() {  # start NAME COMMAND...: one part in the background, its output in its log
+    local name=$1
+    shift
+    (
+        begin=$(date +%s)
+        "$@"
+        status=$?
+        echo "$status $(($(date +%s) - begin))" >"$logs/$name.status"
+        exit $status
+    ) >"$logs/$name.log" 2>&1 </dev/null &
+    names+=("$name")
+    pids+=($!)
+}
+
+skipped=()
 for arch in "$@"; do
     if [ "$arch" = i686 ] && [ "$BRAMIX_RUNS_32BIT" != 1 ]; then
-        echo "== i686: built, but not run: this host's kernel runs no 32-bit code (ia32 emulation is off), so Wine cannot start 32-bit programs"
+        skipped+=("wine-i686: built, but not run: this host's kernel runs no 32-bit code (ia32 emulation is off), so Wine cannot start 32-bit programs")
         continue
     fi
-    echo "== $arch"
-    # Each architecture in a prefix of its own, with its own persistent server.
-    export BRAMIX_ARCH=$arch
-    (
-        . "$here/wine-env.sh"
-        "$here/prefix.sh" start && "$here/prefix.sh" families || exit 1
-        trap '"$here/prefix.sh" stop' EXIT
-        cd "$BRAMIX_BUILD/$arch" && ctest --output-on-failure -j "${JOBS:-2}" ${CTEST_ARGS:-}
-    ) || status=1
+    start "wine-$arch" wine_part "$arch"
 done
-"$here/host-tests.sh" || status=1
-"$here/imports/test-imports.sh" || status=1
-echo "== lngtool"
-(cd "$BRAMIX_BUILD/lngtool" && ctest --output-on-failure) || status=1
-exit $status
+# The checks without Wine yield the cores to the Wine parts, whose tests wait on
+# programs that run against the clock (a script's pause); the fuzzers run for a fixed time.
+start host nice -n 10 "$here/host-tests.sh"
+start lngtool nice -n 10 bash -c 'cd "$1" && ctest --output-on-failure' lngtool "$BRAMIX_BUILD/lngtool"
+start imports nice -n 10 "$here/imports/test-imports.sh"
+start stamps nice -n 10 "$here/check-stamps.sh" "$@"
+echo "== running at once: ${names[*]} (logs in $logs)"
+
+failed=()
+for i in "${!pids[@]}"; do
+    wait "${pids[$i]}" || failed+=("${names[$i]}")
+done
+for name in "${failed[@]}"; do
+    echo
+    echo "==================== $name: FAILED; its log ($logs/$name.log):"
+    cat "$logs/$name.log"
+done
+echo
+echo "== summary"
+for name in "${names[@]}"; do
+    read -r status seconds <"$logs/$name.status" 2>/dev/null || { status=killed; seconds=?; }
+    if [ "$status" = 0 ]; then result=passed; else result="FAILED ($status)"; fi
+    # The last line that counts tests, where the part prints one.
+    count=$(grep -E 'tests passed|passed, [0-9]+ failed|no failure' "$logs/$name.log" | tail -1)
+    printf '%-12s %-12s %4ss  %s\n' "$name" "$result" "$seconds" "$count"
+done
+for line in "${skipped[@]}"; do echo "$line"; done
+[ ${#failed[@]} = 0 ]

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <string.h>
 #include <string>
 #include "base/path.h"
@@ -267,9 +268,16 @@ TEST(TestFamily, FollowsTheCopysName)
     EXPECT_EQ(!IsNineXCopy(), IsNtFamily());
 }
 
-// Under code page 932 the table built at start-up is a double-byte one.
+// Under code page 932 the table built at start-up is a double-byte one. The copy of the
+// tests meant to run under a code page is told which (BRAMIX_EXPECTED_CODE_PAGE) and
+// fails when it runs under another.
 TEST(LeadByteTable, BuiltFromTheProcessCodePage)
 {
+    char expected[16];
+    DWORD n = GetEnvironmentVariableA("BRAMIX_EXPECTED_CODE_PAGE", expected, sizeof expected);
+    if (n && n < sizeof expected) {
+        ASSERT_EQ(strtoul(expected, NULL, 10), GetACP()) << "the locale did not give the code page";
+    }
     if (GetACP() != 932) {
         EXPECT_EQ(0, LeadByteTable[256]) << "code page " << GetACP();
         return;

@@ -188,15 +188,21 @@ TEST_F(ProgramTest, PlantedRichEditIsNotLoaded)
 }
 
 // A version.dll planted in the program folder is never loaded: were the program to import
-// it (it is no known DLL of the system), the loader would look there first.
+// it (it is no known DLL of the system), the loader would look there first. The import
+// check (tools/imports) refuses such an import on every host; this is the run itself.
 TEST_F(ProgramTest, PlantedVersionLibraryIsNotLoaded)
 {
-    if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version"))
-        GTEST_SKIP() << "Wine's own user32.dll imports version.dll: once Wine prefers a file to its "
-                        "built-in library, the one in the program folder is loaded whatever the program imports";
     ScopedNativeDll probe("rundll32.exe", "version"), program("uninstall.exe", "version");
     ASSERT_TRUE(Plant("version.dll", {folder_.Path()}));
     ExpectQuietRun("/clean");
+    if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version")) {
+        // A limitation of Wine: its own user32.dll imports version.dll, so once Wine prefers
+        // a file to its built-in library, the one in the program folder is loaded whatever
+        // the program imports. Should Wine change, the check below holds here too.
+        EXPECT_TRUE(PathExists(folder_ / "version.dll.loaded"))
+            << "Wine no longer loads the planted version.dll: check the program itself here as well";
+        return;
+    }
     EXPECT_FALSE(PathExists(folder_ / "version.dll.loaded")) << "loaded from the program folder";
 }
 

@@ -2,28 +2,27 @@
 // an installation folder of the test's own, set up and removed quietly, leaves no folder
 // behind when the list names only what the installer copied.
 #include <gtest/gtest.h>
-#include <ole2.h>
 #include <string>
+#include <vector>
 #include "base/product.h"
 #include "support/process.h"
+#include "support/product_traces.h"
 #include "support/sandbox.h"
 #include "support/tempfolder.h"
-#include "uninstall/uninstall.h"
 
 namespace {
 
 class Leftovers : public ::testing::Test {
 protected:
-    void SetUp() override { RemoveProductIntegration(); }
-    void TearDown() override { RemoveProductIntegration(); }
-
-    // The product's registry entries and links of any run go, before and after.
-    static void RemoveProductIntegration()
+    // The prefix holds nothing of the program's before a test, and what a test made goes
+    // by the tests' own list after it.
+    void SetUp() override
     {
-        OleInitialize(NULL);
-        RemoveIntegration();
-        OleUninitialize();
+        std::vector<std::string> left = ProductTraces();
+        RemoveProductTraces();
+        ASSERT_EQ(std::vector<std::string>(), left) << "left by an earlier test or run";
     }
+    void TearDown() override { RemoveProductTraces(); }
 
     ScopedWindowsVersion family_{"uninstall.exe", nullptr};
     ScopedWindowsVersion helperFamily_{"install_helper.exe", nullptr};

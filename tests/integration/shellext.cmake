@@ -1,2 +1,2 @@
-# SERIAL: the tests put "qyxext.dll" beside the test programs, which all tests share.
-bramix_test(shellext_test SOURCES shellext_test.cpp FAMILIES SERIAL)
+# The tests put "qyxext.dll" beside the test programs, and register it in their sandbox.
+bramix_test(shellext_test SOURCES shellext_test.cpp FAMILIES LOCKS test_programs)

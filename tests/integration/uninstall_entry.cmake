@@ -3,4 +3,4 @@ target_link_libraries(uninstall_entry_probe PRIVATE bramix bramix_resources)
 
 # The program's resources (strings, version information) are linked in.
 bramix_test(uninstall_entry_test SOURCES uninstall_entry_test.cpp $<TARGET_OBJECTS:bramix_resources>
-  DEPENDS uninstall_entry_probe)
+  DEPENDS uninstall_entry_probe LOCKS drive_letters)

@@ -140,7 +140,7 @@ TEST_F(UninstallEntryTest, ProgramInTheRootOfADrive)
     TempFolder temp;
     MakeFolder(temp / "drive");
     MappedDrive drive(temp / "drive");
-    if (drive.Root().empty()) GTEST_SKIP() << "no spare drive letter";
+    ASSERT_FALSE(drive.Root().empty()) << "no drive letter could be mapped";
     const std::string root = drive.Root();
     const unsigned long long listed = Install(root);
     // Much that the list does not name, as on a system drive.

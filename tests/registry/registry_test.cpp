@@ -377,46 +377,57 @@ TEST_F(RegistryLayer, DeleteRegTreeOnEachFamily)
     }
 }
 
-// Counts the key deletions that this program asks for, passing each on; keeps the first.
+// Counts the key deletions that this program asks for; keeps the first. The first call is
+// passed on, or answered as the 9x family's system would: granted (the key goes with every
+// subkey), or refused.
+enum FirstDeletion { PassOn, Grant, Refuse };
+FirstDeletion g_first;
 int g_deletions;
 std::string g_firstDeletion;
-LONG g_firstResult;
 LONG WINAPI CountDeletion(HKEY root, LPCSTR path)
 {
     typedef LONG(WINAPI * DeleteFn)(HKEY, LPCSTR);
     static DeleteFn original = (DeleteFn)(void*)GetProcAddress(GetModuleHandleA("advapi32.dll"), "RegDeleteKeyA");
-    LONG result = original(root, path);
     if (g_deletions++ == 0) {
         g_firstDeletion = path;
-        g_firstResult = result;
+        if (g_first == Grant) return RegDeleteTreeA(root, path);
+        if (g_first == Refuse) return ERROR_ACCESS_DENIED;
     }
-    return result;
+    return original(root, path);
 }
 
-// On the 9x family one deletion call asks for the whole tree, and where the system
-// grants it that call is the only one (a 32-bit program under Wine's 9x emulation may
-// be refused part-way and then falls back on the passes); the NT family deletes the
-// tree key by key, in passes, the deepest keys first.
+// On the 9x family one deletion call asks for the whole tree, and where the system grants
+// it that call is the only one; where it is refused (as a 32-bit program under Wine's 9x
+// emulation may be, part-way), the passes follow. The NT family deletes the tree key by
+// key, in passes, the deepest keys first.
 TEST_F(RegistryLayer, DeleteRegTreeIsOneCallOnlyOnThe9xFamily)
 {
-    // Under the user's root, which names its keys as given.
-    MakeTree(HKEY_CURRENT_USER, "Tree");
-    {
-        ImportHook deletion("advapi32.dll", "RegDeleteKeyA", (void*)CountDeletion);
-        ASSERT_TRUE(deletion.Installed());
-        g_deletions = 0;
-        g_firstDeletion.clear();
-        DeleteRegTree(HKEY_CURRENT_USER, "\\Tree");
-    }
-    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Tree"));
-    if (IsNtFamily()) {
-        EXPECT_GE(g_deletions, 1 + 3 + 9 + 27) << "every key on its own";
-        EXPECT_EQ(std::string("Tree\\a\\1\\x"), g_firstDeletion) << "not the deepest key first";
-    } else {
-        EXPECT_EQ("Tree", g_firstDeletion) << "the 9x family deleted the tree in passes";
-        if (g_firstResult == ERROR_SUCCESS) {
-            EXPECT_EQ(1, g_deletions) << "the tree was deleted, yet more calls followed";
+    const struct {
+        FirstDeletion first;
+        int minCalls, maxCalls;
+        const char* firstPath;
+    } cases[] = {
+        {PassOn, 1 + 3 + 9 + 27, 1000, "Tree\\a\\1\\x"},  // NT: every key on its own, the deepest first
+        {Grant, 1, 1, "Tree"},                           // 9x: the one call only
+        {Refuse, 2, 1000, "Tree"},                       // 9x: the call, then the passes
+    };
+    for (const auto& c : cases) {
+        if ((c.first == PassOn) != IsNtFamily()) continue;
+        SCOPED_TRACE(c.first);
+        // Under the user's root, which names its keys as given.
+        MakeTree(HKEY_CURRENT_USER, "Tree");
+        {
+            ImportHook deletion("advapi32.dll", "RegDeleteKeyA", (void*)CountDeletion);
+            ASSERT_TRUE(deletion.Installed());
+            g_first = c.first;
+            g_deletions = 0;
+            g_firstDeletion.clear();
+            DeleteRegTree(HKEY_CURRENT_USER, "\\Tree");
         }
+        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Tree"));
+        EXPECT_EQ(c.firstPath, g_firstDeletion);
+        EXPECT_GE(g_deletions, c.minCalls);
+        EXPECT_LE(g_deletions, c.maxCalls);
     }
 }
 

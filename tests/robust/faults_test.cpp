@@ -5,20 +5,14 @@
 #include <windows.h>
 #include <string>
 #include <vector>
+#include "support/drives.h"
 #include "support/process.h"
 #include "support/sandbox.h"
+#include "support/script_traces.h"
 #include "support/tempfolder.h"
 #include "support/uidriver.h"
-#include "uninstall/script_text.h"
 
 namespace {
-
-std::string TempPath()
-{
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    return temp;
-}
 
 
 const char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
@@ -31,15 +25,15 @@ protected:
         hadRestartDeletions_ = ReadValue(HKEY_LOCAL_MACHINE, kSessionManager, kRestartDeletions, &restartType_,
                                          &restartDeletions_);
         ASSERT_TRUE(WatchMessageBoxes());
-        script_ = TempPath() + SELF_REMOVAL_SCRIPT_NAME;
-        DeleteFileA(script_.c_str());
+        ASSERT_EQ(std::vector<std::string>(), ScriptTraces()) << "left by an earlier run";
         folder_ = temp_ / "Bramix";
         MakeFolder(folder_);
         ASSERT_TRUE(CopyFileA(BuiltProgram().c_str(), (folder_ + "\\uninstall.exe").c_str(), FALSE));
     }
     void TearDown() override
     {
-        DeleteFileA(script_.c_str());
+        // Every run's script has ended and taken itself and its folder along.
+        EXPECT_EQ(std::vector<std::string>(), ScriptTracesLeft());
         // What a run left for the next restart must not reach the prefix's next start.
         HKEY key;
         if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
@@ -51,9 +45,11 @@ protected:
         RegCloseKey(key);
     }
 
-    // Runs the installed uninstaller quietly, for at most limitMs; returns how long it ran.
+    // Runs the installed uninstaller quietly, for at most limitMs; returns how long it ran,
+    // from its start to its end.
     DWORD RunQuietly(DWORD limitMs = 120000, DWORD exitCode = 0)
     {
+        const DWORD started = GetTickCount();
         HANDLE process = StartProcess("\"" + folder_ + "\\uninstall.exe\" /uninstall /s", temp_.Path());
         EXPECT_TRUE(process);
         if (!process) return 0;
@@ -67,12 +63,11 @@ protected:
         ProcessResult r = FinishProcess(process, 30000);
         EXPECT_TRUE(r.finished);
         EXPECT_EQ(exitCode, r.exitCode);
-        return r.elapsedMs;
+        return GetTickCount() - started;
     }
 
     TempFolder temp_;
     std::string folder_;
-    std::string script_;
     bool hadRestartDeletions_ = false;
     DWORD restartType_ = 0;
     std::string restartDeletions_;
@@ -90,13 +85,14 @@ TEST_F(FaultTest, UnwritableTemporaryFolderLeavesTheProgramAndItsFolder)
         {
             ScopedEnvironment tmp("TMP", temp), tempVariable("TEMP", temp);
             RunQuietly(120000, 3);  // the script could not be written: work left undone
+            // A script is written before the program ends and waits two seconds before it
+            // deletes anything: had one been written, it would show now.
+            EXPECT_EQ(std::vector<std::string>(), ScriptTraces({temp_.Path()}));
         }
-        Sleep(1000);
+        EXPECT_EQ(std::vector<std::string>(), ScriptTraces());
         EXPECT_FALSE(PathExists(folder_ + "\\Bramix.exe"));  // the list was still worked off
         EXPECT_TRUE(PathExists(folder_ + "\\uninstall.exe"));
         EXPECT_TRUE(PathExists(folder_ + "\\Uninstall.lst"));  // for the run that finishes
-        EXPECT_FALSE(PathExists(temp + "\\" SELF_REMOVAL_SCRIPT_NAME));
-        EXPECT_FALSE(PathExists(script_));
         EXPECT_EQ("x", ReadFile(blocker));
     }
 }
@@ -152,26 +148,38 @@ TEST_F(FaultTest, AHundredThousandEntriesTwentyDeepAllGo)
     // Fifty branches of twenty folders one inside the other, 99 files in each folder: 100,000
     // entries with the program, each folder listed before what it holds. Each pass removes
     // one folder level, so the run takes twenty-odd passes over the whole list.
+    // The tree is made on the Unix side, by one shell script: file by file through Wine
+    // it took most of the test's time, and how it is made is not what is tested here.
     const int branches = 50, depth = 20, filesPerFolder = 99;
-    std::string list;
+    std::string list, script = "cd \"$1\" || exit 1\n";
     list.reserve(4 * 1024 * 1024);
     for (int b = 0; b < branches; ++b) {
-        std::string relative = "b" + std::to_string(b);
+        std::string relative = "b" + std::to_string(b), unixRelative = relative;
         for (int level = 0; level < depth; ++level) {
-            if (level) relative += "\\l" + std::to_string(level);
-            ASSERT_TRUE(CreateDirectoryA((folder_ + "\\" + relative).c_str(), NULL)) << relative;
-            list += relative + "\r\n";
-            for (int f = 0; f < filesPerFolder; ++f) {
-                std::string file = relative + "\\f" + std::to_string(f);
-                HANDLE h = CreateFileA((folder_ + "\\" + file).c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, 0, NULL);
-                ASSERT_NE(INVALID_HANDLE_VALUE, h) << file;
-                CloseHandle(h);
-                list += file + "\r\n";
+            if (level) {
+                relative += "\\l" + std::to_string(level);
+                unixRelative += "/l" + std::to_string(level);
             }
+            list += relative + "\r\n";
+            script += "mkdir " + unixRelative + " && cd " + unixRelative + " && touch";
+            for (int f = 0; f < filesPerFolder; ++f) {
+                list += relative + "\\f" + std::to_string(f) + "\r\n";
+                script += " f" + std::to_string(f);
+            }
+            script += " && cd \"$1\" || exit 1\n";
         }
     }
     list += "uninstall.exe\r\n";
     WriteFile(folder_ + "\\Uninstall.lst", list);
+    const std::string made = temp_ / "tree.made";
+    script += "touch \"$2\"\n";
+    WriteFile(temp_ / "tree.sh", script);
+    ASSERT_TRUE(RunUnix("Z:\\bin\\sh \"" + UnixPath(temp_ / "tree.sh") + "\" \"" + UnixPath(folder_) + "\" \"" +
+                            UnixPath(made) + "\"",
+                        [&] { return PathExists(made); }, 120000));
+    // A sample of what the script made, as the program will see it.
+    for (const char* entry : {"b0\\f0", "b0\\l1\\l2\\f98", "b49\\l1\\l2\\l3\\l4\\l5\\l6\\l7\\l8\\l9\\l10\\l11\\l12\\l13\\l14\\l15\\l16\\l17\\l18\\l19\\f98"})
+        ASSERT_TRUE(PathExists(folder_ + "\\" + entry)) << entry;
 
     // A bound far above the passes' need, and far below what one pass per entry would take.
     RunQuietly(600000);

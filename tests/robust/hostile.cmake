@@ -1,2 +1,4 @@
 # Hostile input across the program; the whole-program row starts uninstall.exe.
-bramix_test(hostile_test SOURCES hostile_test.cpp DEPENDS uninstall)
+# app_defaults: one test starts the built "uninstall.exe", whose reported Windows version
+# the whole-program tests set by that name.
+bramix_test(hostile_test SOURCES hostile_test.cpp DEPENDS uninstall LOCKS app_defaults)

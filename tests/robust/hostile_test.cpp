@@ -201,14 +201,21 @@ TEST_F(HostileRegistryTest, NumberReadsTakeAtMostFourBytes)
 
 TEST_F(HostileRegistryTest, SetupChoicesAreOnOrOffWhateverIsStored)
 {
+    // Each form read as a number: its first four bytes, zero-filled; one too long to be a
+    // number, the choice's default (on, but for the cascaded menu).
+    const int slots[] = {0, 1, 2, 10, (int)kOptionShellExt, (int)kOptionCascadedMenu, (int)kOptionMenuIcons};
     const struct {
         DWORD type;
         std::string bytes;
+        int expected[7];
     } stored[] = {
-        {REG_SZ, Bytes("0\0")}, {REG_DWORD, "\xff\xff\xff\xff"}, {REG_BINARY, std::string(9, '\x02')},
-        {REG_BINARY, ""},
+        {REG_SZ, Bytes("0\0"), {1, 1, 1, 1, 1, 1, 1}},
+        {REG_DWORD, "\xff\xff\xff\xff", {1, 1, 1, 1, 1, 1, 1}},
+        {REG_BINARY, std::string(9, '\x02'), {1, 1, 1, 1, 1, 0, 1}},
+        {REG_BINARY, "", {0, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& s : stored) {
+        SCOPED_TRACE(s.bytes.size());
         for (int i = 0; i < kArchiveTypeCount; ++i) {
             std::string key = std::string("Software\\Bramix\\Setup\\") + ArchiveTypes[i].FirstExtension;
             WriteRaw(HKEY_CURRENT_USER, key, "Set", s.type, s.bytes.data(), (DWORD)s.bytes.size());
@@ -218,8 +225,7 @@ TEST_F(HostileRegistryTest, SetupChoicesAreOnOrOffWhateverIsStored)
         SetupOptions options;
         memset(&options, 0xEE, sizeof options);
         LoadSetupOptions(&options);
-        for (int slot : {0, 1, 2, 10, (int)kOptionShellExt, (int)kOptionCascadedMenu, (int)kOptionMenuIcons})
-            EXPECT_TRUE(options.Flags[slot] == 0 || options.Flags[slot] == 1) << "slot " << slot;
+        for (size_t i = 0; i < 7; ++i) EXPECT_EQ(s.expected[i], (int)options.Flags[slots[i]]) << "slot " << slots[i];
     }
 }
 

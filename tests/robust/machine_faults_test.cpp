@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 #include "support/process.h"
+#include "support/product_traces.h"
 #include "support/sandbox.h"
+#include "support/script_traces.h"
 #include "support/shellfolders.h"
 #include "support/tempfolder.h"
 #include "support/uidriver.h"
-#include "uninstall/script_text.h"
 #include "uninstall/uninstall.h"
 
 namespace {
@@ -41,13 +42,6 @@ std::string RestartDeletions()
 
 // What a writer needs of a key; reading and changing its access list stay allowed.
 const DWORD kDenied = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | DELETE;
-
-std::string TempPath()
-{
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    return temp;
-}
 
 bool IsOurDenial(const void* ace, PSID everyone)
 {
@@ -167,8 +161,7 @@ protected:
         CoInitialize(NULL);
         ASSERT_TRUE(WatchMessageBoxes());
         RemoveLeftovers();
-        script_ = TempPath() + SELF_REMOVAL_SCRIPT_NAME;
-        DeleteFileA(script_.c_str());
+        ASSERT_EQ(std::vector<std::string>(), ScriptTraces()) << "left by an earlier run";
         restartDeletions_ = RestartDeletions();
         // Another program owns ".zip": set-up takes it over with a backup.
         WriteString(HKEY_CLASSES_ROOT, ".zip", "", "OtherZip.Archive");
@@ -178,15 +171,14 @@ protected:
     {
         RemoveLeftovers();
         RegDeleteTreeA(HKEY_CLASSES_ROOT, ".zip");
-        DeleteFileA(script_.c_str());
         CoUninitialize();
     }
 
-    // What an earlier failed run may have left: undone the way the uninstaller does it,
-    // then whatever that did not reach.
+    // What a run made, or an earlier failed run left: removed by the tests' own list, never
+    // by the program's own removal, whose faults would hide in every later baseline.
     void RemoveLeftovers()
     {
-        if (KeyExists(HKEY_CURRENT_USER, kSettings) || KeyExists(HKEY_CLASSES_ROOT, "Bramix")) RemoveIntegration();
+        RemoveProductTraces();
         for (const char* e : {".qyx", ".zip", ".rev"})
             for (const char* type : kTypes)
                 if (ReadString(HKEY_CLASSES_ROOT, e, "") == type) RegDeleteTreeA(HKEY_CLASSES_ROOT, e);
@@ -287,7 +279,6 @@ protected:
     ScopedWindowsVersion family_{"uninstall.exe", nullptr};
     TempFolder temp_;
     Links links_;
-    std::string script_;
     std::string restartDeletions_;
 };
 
@@ -320,7 +311,8 @@ TEST_F(MachineFaultTest, UnwritableMachineKeysLeaveOnlyTheirEntriesOut)
         // Where the system lets the empty keys be deleted (Wine does), they go; else they stay.
         for (const std::string& k : {kAppPathsKey, kUninstallKey})
             EXPECT_EQ(std::vector<std::string>{}, ListTree(HKEY_LOCAL_MACHINE, k)) << k;
-        EXPECT_TRUE(WaitUntilGone({folder, script_})) << "the installation folder or the script is still there";
+        EXPECT_TRUE(WaitUntilGone({folder})) << "the installation folder is still there";
+        EXPECT_EQ(std::vector<std::string>(), ScriptTracesLeft()) << "the script or its folder is still there";
     }
     std::string securityAfter;
     for (const std::string& k : keys) securityAfter += k + ": " + KeySecurity(k) + "\n";
@@ -370,7 +362,8 @@ TEST_F(MachineFaultTest, ProgramFolderOf240CharactersIsNamedWholeEverywhere)
     for (const char* f : {"Bramix.exe", "qyxext.dll", "bramix.hlp", "Qyx.txt", "qyxnew.dat", "zipnew.dat"})
         EXPECT_FALSE(PathExists(folder + "\\" + f)) << f;
     // The list goes with the script, which needs it until then.
-    EXPECT_TRUE(WaitUntilGone({folder, script_})) << "the installation folder or the script is still there";
+    EXPECT_TRUE(WaitUntilGone({folder})) << "the installation folder is still there";
+    EXPECT_EQ(std::vector<std::string>(), ScriptTracesLeft()) << "the script or its folder is still there";
     EXPECT_TRUE(PathExists(folder.substr(0, folder.rfind('\\')))) << "the folder above went too";
 }
 

@@ -79,16 +79,58 @@ void Click(HWND dialog, int id)
     SendMessageA(control, BM_CLICK, 0, 0);
 }
 
+namespace {
+
+// The key whose release PressKey waits for, and whether the dialog's thread has taken it
+// from its queue: by then the key's press has been handled in full.
+std::atomic<UINT> g_keyAwaited;
+std::atomic<bool> g_keyReleaseTaken;
+
+LRESULT CALLBACK WatchKeyRelease(int code, WPARAM wParam, LPARAM lParam)
+{
+    const MSG* msg = (const MSG*)lParam;
+    if (code == HC_ACTION && wParam == PM_REMOVE && (msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP) &&
+        msg->wParam == g_keyAwaited)
+        g_keyReleaseTaken = true;
+    return CallNextHookEx(NULL, code, wParam, lParam);
+}
+
+} // namespace
+
 void PressKey(HWND dialog, UINT virtualKey)
 {
     // Through the system's input queue, as typed: only that path turns F1 into WM_HELP.
     SetForegroundWindow(dialog);
     EXPECT_EQ(dialog, GetForegroundWindow()) << "the dialog could not take the keyboard";
+    g_keyAwaited = virtualKey;
+    g_keyReleaseTaken = false;
+    // A dialog of this process is watched by a hook on its thread; one of another process
+    // (a whole-program run) is waited for by the process becoming idle again.
+    DWORD processId = 0;
+    DWORD thread = GetWindowThreadProcessId(dialog, &processId);
+    HHOOK hook = NULL;
+    HANDLE process = NULL;
+    if (processId == GetCurrentProcessId()) {
+        hook = SetWindowsHookExA(WH_GETMESSAGE, WatchKeyRelease, NULL, thread);
+        EXPECT_TRUE(hook != NULL) << "what the key does could not be waited for";
+    } else {
+        process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId);
+    }
     INPUT input[2] = {};
     input[0].type = input[1].type = INPUT_KEYBOARD;
     input[0].ki.wVk = input[1].ki.wVk = (WORD)virtualKey;
     input[1].ki.dwFlags = KEYEVENTF_KEYUP;
     SendInput(2, input, sizeof(INPUT));
+    // Returns once the press has been handled, so that a check of what it did not do
+    // follows it; a key that closes the dialog leaves its release in the queue.
+    if (hook) {
+        EXPECT_TRUE(WaitUntil([&] { return g_keyReleaseTaken || !IsWindow(dialog); }, kGraceMs))
+            << "the dialog's thread did not take key " << virtualKey;
+        UnhookWindowsHookEx(hook);
+    } else if (process) {
+        WaitForInputIdle(process, kGraceMs);
+        CloseHandle(process);
+    }
 }
 
 void PressCloseBox(HWND dialog) { PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }

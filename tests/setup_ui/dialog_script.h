@@ -20,7 +20,8 @@ INT_PTR RunDialogUnattended(const char* templateName, DLGPROC proc, bool* shown)
 // A click on a control, handled before this returns (for buttons that do not open a
 // modal window of their own; those take PressButton, which posts).
 void Click(HWND dialog, int id);
-// A key pressed and released in the dialog's focus window, as typed: Escape, F1.
+// A key pressed and released in the dialog's focus window, as typed: Escape, F1. Returns
+// once the dialog's thread has handled the press (or the dialog has closed).
 void PressKey(HWND dialog, UINT virtualKey);
 // The close box of the caption.
 void PressCloseBox(HWND dialog);

@@ -1,5 +1,7 @@
 // The completion dialog, worked as a user would.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <shellapi.h>
 #include <vector>
 #include "driver/driver.h"
 #include "driver/globals.h"
@@ -29,6 +31,25 @@ std::string StartedAs(const std::string& program)
 }
 
 bool Ended(const std::string& program) { return ReadFile(program + ".log").find("\nend\n") != std::string::npos; }
+
+// Whether a fake program's process has gone: its file can then be deleted (and is), so
+// that the test's folder goes with it.
+bool Removed(const std::string& program) { return DeleteFileA(program.c_str()) || !PathExists(program); }
+
+// The calls that could start a program, counted in place of being made.
+int g_starts;
+HINSTANCE WINAPI CountShellExecute(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT)
+{
+    ++g_starts;
+    return (HINSTANCE)(INT_PTR)SE_ERR_FNF;
+}
+BOOL WINAPI CountCreateProcess(LPCSTR, LPSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID,
+                               LPCSTR, LPSTARTUPINFOA, LPPROCESS_INFORMATION)
+{
+    ++g_starts;
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+}
 
 class DoneDialog : public SandboxedTest {
 protected:
@@ -118,6 +139,7 @@ TEST_F(DoneDialog, ShowsTheInstallationFolderWithIconAndHeading)
         Click(d, IDOK);
     });
     EXPECT_EQ(1, result);
+    SetCurrentDirectoryA(savedFolder_);  // the folder goes at the end of the test
 }
 
 TEST_F(DoneDialog, EveryWayOutEndsWithOne)
@@ -143,13 +165,19 @@ TEST_F(DoneDialog, SilentModeEndsUnseenAndStartsNothing)
     ASSERT_TRUE(SetCurrentDirectoryA(folder.Path().c_str()));
     ImportHook help("user32.dll", "WinHelpA", (void*)RecordHelp);
     ASSERT_TRUE(help.Installed()) << "a help call would go unseen";
+    // A start is seen as it is asked for, not by its effect after a while.
+    ImportHook shell("shell32.dll", "ShellExecuteA", (void*)CountShellExecute);
+    ImportHook create("kernel32.dll", "CreateProcessA", (void*)CountCreateProcess);
+    ASSERT_TRUE(shell.Installed() && create.Installed()) << "a start would go unseen";
+    g_starts = 0;
     SilentMode = true;
     bool shown = true;
     EXPECT_EQ(1, RunDialogUnattended("DONEDLG", DoneDialogProc, &shown));
     EXPECT_FALSE(shown);
-    Sleep(300);
+    EXPECT_EQ(0, g_starts);
     EXPECT_EQ("", StartedAs(folder / "Bramix.exe"));
     EXPECT_TRUE(g_helpCalls.empty());
+    SetCurrentDirectoryA(savedFolder_);  // the folder goes at the end of the test
 }
 
 TEST_F(DoneDialog, RunStartsBramixOfTheFolderAndDoesNotWait)
@@ -179,7 +207,7 @@ TEST_F(DoneDialog, RunStartsBramixOfTheFolderAndDoesNotWait)
     EXPECT_EQ("\"" + bramix + "\"", StartedAs(bramix));
     EXPECT_NE(std::string::npos, ReadFile(bramix + ".log").find("\nin " + folder + "\n"));
     EXPECT_EQ("", StartedAs(root / "my.exe"));
-    EXPECT_TRUE(WaitUntil([&] { return Ended(bramix); }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return Ended(bramix) && Removed(bramix); }, 10000));
     SetCurrentDirectoryA(savedFolder_);
 }
 
@@ -209,6 +237,8 @@ TEST_F(DoneDialog, LicencePriceListAndHomePageOpenWithTheShell)
         EXPECT_TRUE(WaitUntil([&] { return Ended(viewer); }, 10000));
         EXPECT_EQ("\"" + viewer + "\" \"" + c.opened + "\"", StartedAs(viewer));
     }
+    SetCurrentDirectoryA(savedFolder_);
+    EXPECT_TRUE(WaitUntil([&] { return Removed(viewer); }, 10000));
 }
 
 TEST_F(DoneDialog, DriveRootGetsNoSecondBackslash)
@@ -230,11 +260,11 @@ TEST_F(DoneDialog, DriveRootGetsNoSecondBackslash)
                   Click(d, IDC_DONE_LICENSE);
                   Click(d, IDOK);
               }));
-    EXPECT_TRUE(WaitUntil([&] { return Ended(bramix) && Ended(viewer); }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return Ended(bramix) && Ended(viewer) && Removed(viewer); }, 10000));
     EXPECT_EQ("\"" + bramix + "\"", StartedAs(bramix));
     EXPECT_EQ("\"" + viewer + "\" \"" + licence + "\"", StartedAs(viewer));
     SetCurrentDirectoryA(savedFolder_);
-    DeleteFileA(bramix.c_str());
+    EXPECT_TRUE(WaitUntil([&] { return Removed(bramix); }, 10000));
     DeleteFileA((bramix + ".log").c_str());
     DeleteFileA(licence.c_str());
 }
@@ -247,7 +277,6 @@ TEST_F(DoneDialog, ReadHelpOpensTheHelpContentsAndF1Nothing)
     Run([&](HWND d) {
         shown = d;
         PressKey(d, VK_F1);
-        Sleep(300);
         EXPECT_TRUE(g_helpCalls.empty()) << "the completion dialog has no help topic";
         Click(d, IDC_DONE_HELP);
         EXPECT_TRUE(IsWindow(d)) << "the dialog stays open";

@@ -547,7 +547,6 @@ TEST_F(SetupDialog, F1InTheItemsDialogStaysThere)
         HelpWatch& itemsWatch = WatchHelp(1, items);
         PressKey(items, VK_F1);
         WaitUntil([&] { return itemsWatch.requests > 0; }, 2000);
-        Sleep(200);
         itemsHelp = itemsWatch.requests;
         setupAfterItems = setupWatch.requests;
         PressButton(items, IDCANCEL);
@@ -576,7 +575,6 @@ TEST_F(SetupDialog, HelpButtonAndF1OpenEachDialogsTopic)
         PressKey(items, VK_F1);
         WaitUntil([&] { return g_helpCalls.size() >= 3; }, 2000);
         Click(items, IDHELP_BUTTON);
-        Sleep(200);
         PressButton(items, IDCANCEL);
         WaitForWindowGone(items, 5000);
         PressKey(setup, VK_ESCAPE);

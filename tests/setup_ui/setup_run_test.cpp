@@ -8,6 +8,7 @@
 #include "integration/integration.h"
 #include "setup_ui/dialog_script.h"
 #include "support/process.h"
+#include "support/product_traces.h"
 #include "support/sandbox.h"
 #include "support/shellfolders.h"
 #include "support/tempfolder.h"
@@ -98,13 +99,11 @@ protected:
         CoUninitialize();
     }
 
-    // What an earlier failed run may have left: undone the way the uninstaller does it.
+    // What a run made, or an earlier failed run left: removed by the tests' own list, never
+    // by the program's own removal, whose faults would hide in every later baseline.
     void RemoveLeftovers()
     {
-        if (KeyExists(HKEY_CURRENT_USER, kSettings) || KeyExists(HKEY_LOCAL_MACHINE, kSettings) ||
-            KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey) ||
-            KeyExists(HKEY_CLASSES_ROOT, "Bramix"))
-            RemoveIntegration();
+        RemoveProductTraces();
         // And whatever that did not reach.
         for (const char* e : kExtensions) {
             std::string type = ReadString(HKEY_CLASSES_ROOT, e, "");

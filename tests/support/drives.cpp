@@ -23,7 +23,7 @@ std::string UnixPath(const std::string& windowsPath)
     return out;
 }
 
-bool RunUnix(const std::string& commandLine, const std::function<bool()>& done)
+bool RunUnix(const std::string& commandLine, const std::function<bool()>& done, unsigned long timeoutMs)
 {
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
@@ -35,7 +35,7 @@ bool RunUnix(const std::string& commandLine, const std::function<bool()>& done)
     if (info.hProcess) CloseHandle(info.hProcess);
     DWORD start = GetTickCount();
     while (!done()) {
-        if (GetTickCount() - start >= 10000) return false;
+        if (GetTickCount() - start >= timeoutMs) return false;
         Sleep(20);
     }
     return true;

@@ -8,8 +8,8 @@
 std::string UnixPath(const std::string& windowsPath);
 
 // Starts a Unix program; Wine gives no process handle to wait on, so done tells when the
-// program's work shows (up to 10 seconds).
-bool RunUnix(const std::string& commandLine, const std::function<bool()>& done);
+// program's work shows (up to timeoutMs).
+bool RunUnix(const std::string& commandLine, const std::function<bool()>& done, unsigned long timeoutMs = 10000);
 
 // A spare drive letter mapped to a folder: the prefix's dosdevices link, removed again
 // at the end.

@@ -13,5 +13,5 @@ bramix_language_module(uninstall_hostile_module uninstall_hostile_module
   ${CMAKE_CURRENT_SOURCE_DIR}/modules/hostile_list.rc)
 
 # SERIAL: the prefix's real registry, special folders, temporary folder and windows.
-bramix_test(uninstall_test SOURCES uninstall_test.cpp FAMILIES SERIAL
+bramix_test(uninstall_test SOURCES uninstall_test.cpp FAMILIES SERIAL LOCKS drive_letters
   DEPENDS uninstall install_helper shim_cmd uninstall_hostile_module boxmark)

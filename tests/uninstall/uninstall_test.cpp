@@ -15,7 +15,9 @@
 #include "setup_ui/options.h"
 #include "support/drives.h"
 #include "support/process.h"
+#include "support/product_traces.h"
 #include "support/sandbox.h"
+#include "support/script_traces.h"
 #include "support/shellfolders.h"
 #include "support/tempfolder.h"
 #include "support/uidriver.h"
@@ -226,7 +228,10 @@ protected:
         ASSERT_TRUE(WatchMessageBoxes());
         ASSERT_TRUE(PathExists(BuiltProgram()));
         DeleteFileA(ScriptPath().c_str());
-        RemoveLeftovers();
+        // The "before" pictures hold nothing of the program's.
+        std::vector<std::string> left = ProductTraces();
+        RemoveProductTraces();
+        ASSERT_EQ(std::vector<std::string>(), left) << "left by an earlier test or run";
     }
 
     void TearDown() override
@@ -237,7 +242,7 @@ protected:
             ADD_FAILURE() << "a box is still open: " << MessageBoxText(box);
             PressButton(box, IDOK);
         }
-        RemoveLeftovers();
+        RemoveProductTraces();
         DeleteFileA(ScriptPath().c_str());
     }
 
@@ -300,15 +305,6 @@ protected:
         return n && n < sizeof out ? std::string(out, n) : path;
     }
 
-    // The product's registry entries and links of earlier runs go first, so that every
-    // test starts from a registry without them.
-    static void RemoveLeftovers()
-    {
-        OleInitialize(NULL);
-        RemoveIntegration();
-        OleUninitialize();
-    }
-
     // An installation as the installer leaves it: the real uninstall.exe and a list file.
     void Install(const std::string& folder, const std::string& list)
     {
@@ -362,7 +358,9 @@ protected:
         HANDLE process = StartProcess("\"" + In(folder, "uninstall.exe") + "\"", temp_.Path());
         ASSERT_TRUE(process);
         *confirmation = Answer(WaitForBox(process, 20000), answer);
-        BoxSeen next = Answer(WaitForBox(process, answer == IDYES ? 3000 : 500), IDOK);
+        // A second box, or the process's end: whichever comes first, with no allowance of
+        // time that a late box could slip past.
+        BoxSeen next = Answer(WaitForBox(process, 60000), IDOK);
         if (second) *second = next;
         else EXPECT_FALSE(next.shown) << next.caption << ": " << next.text;
         ProcessResult r = FinishProcess(process, 60000);
@@ -526,7 +524,7 @@ TEST_F(UninstallTest, QuietUninstallWithoutListShowsNothingAndChangesNothing)
     RunQuietly(folder, 2);
     EXPECT_EQ(registry, RegistrySnapshot());
     EXPECT_EQ(files, Files(folder));
-    EXPECT_FALSE(PathExists(ScriptPath()));
+    EXPECT_EQ(std::vector<std::string>(), ScriptTraces());
 }
 
 TEST_F(UninstallTest, NoChangesNothing)
@@ -546,7 +544,7 @@ TEST_F(UninstallTest, NoChangesNothing)
     EXPECT_EQ(registry, RegistrySnapshot());
     EXPECT_EQ(files, Files(folder));
     EXPECT_EQ(links, ExistingLinks());
-    EXPECT_FALSE(PathExists(ScriptPath()));
+    EXPECT_EQ(std::vector<std::string>(), ScriptTraces());
 }
 
 TEST_F(UninstallTest, MissingListIsReportedAndChangesNothing)
@@ -571,7 +569,7 @@ TEST_F(UninstallTest, MissingListIsReportedAndChangesNothing)
     EXPECT_EQ(registry, RegistrySnapshot());
     EXPECT_EQ(files, Files(folder));
     EXPECT_EQ(links, ExistingLinks());
-    EXPECT_FALSE(PathExists(ScriptPath()));
+    EXPECT_EQ(std::vector<std::string>(), ScriptTraces());
 }
 
 TEST_F(UninstallTest, TranslatedMessagesAreDataAndStayWithinTheirBuffer)
@@ -675,10 +673,15 @@ TEST_F(UninstallTest, NothingOutsideTheProgramFolderIsDeleted)
     EXPECT_EQ((DWORD)(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY),
               GetFileAttributesA(bare.c_str()));
     // The rest of the list went; the link itself is gone too where the system can remove
-    // a link as a link, and left where it would reach through it (Wine).
-    std::vector<std::string> left = Files(folder);
-    for (const char* link : {"link\\", "bare link\\"}) left.erase(std::remove(left.begin(), left.end(), link), left.end());
-    EXPECT_EQ((std::vector<std::string>{"busy.txt = busy", "docs\\", "docs\\mine.txt = mine", "keep.txt = keep.txt"}), left);
+    // a link as a link. Wine would reach through it, so there the links stay: a limitation
+    // of Wine, checked so that a change of it shows.
+    std::vector<std::string> expected = {"busy.txt = busy", "docs\\", "docs\\mine.txt = mine", "keep.txt = keep.txt"};
+    if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version")) {
+        expected.push_back("bare link\\");
+        expected.push_back("link\\");
+        std::sort(expected.begin(), expected.end());
+    }
+    EXPECT_EQ(expected, Files(folder));
 }
 
 // The passes skip what lies below a folder found missing, and nothing else: not an entry
@@ -760,7 +763,7 @@ TEST_F(UninstallTest, ProgramInTheRootOfADrive)
 {
     MakeFolder(temp_ / "drive");
     MappedDrive drive(temp_ / "drive");
-    if (drive.Root().empty()) GTEST_SKIP() << "no spare drive letter";
+    ASSERT_FALSE(drive.Root().empty()) << "no drive letter could be mapped";
     const std::string root = drive.Root();
     ASSERT_TRUE(PathExists(root));
     Install(root, "Bramix.exe\r\ndocs\r\ndocs\\manual.txt\r\n..\\drive\\mine.txt\r\nuninstall.exe\r\n");
@@ -1051,9 +1054,11 @@ TEST_F(UninstallTest, ScriptsOwnFolderLetsOnlySystemAndTheOwnerChangeIt)
     std::string own = tmp_ + "\\" + name;
     // SYSTEM and the token's owner, and nobody else: nothing taken over from the temporary
     // folder, whose user may do anything there. (Wine keeps no access lists of its own on
-    // this file system: it shows the file's owner, the token's user, and neither keeps
-    // the mark that the list takes nothing over.)
-    const std::string owner = TokenSid(TokenOwner), user = TokenSid(TokenUser);
+    // this file system: it shows the file's owner, the token's user, and does not keep
+    // the mark that the list takes nothing over. A limitation of Wine, checked as such, so
+    // that a change of it shows.)
+    const bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != NULL;
+    const std::string owner = wine ? TokenSid(TokenUser) : TokenSid(TokenOwner);
     for (const std::string& path : {own, own + "\\" SELF_REMOVAL_SCRIPT_NAME}) {
         SCOPED_TRACE(path);
         bool isProtected = false;
@@ -1061,11 +1066,9 @@ TEST_F(UninstallTest, ScriptsOwnFolderLetsOnlySystemAndTheOwnerChangeIt)
         std::vector<std::string> sids = AllowedSids(path, &isProtected, &masks);
         ASSERT_EQ(2u, sids.size()) << ::testing::PrintToString(sids);
         EXPECT_EQ("S-1-5-18", sids[0]);
-        EXPECT_TRUE(sids[1] == owner || sids[1] == user) << sids[1];
+        EXPECT_EQ(owner, sids[1]);
         EXPECT_EQ((std::vector<DWORD>{FILE_ALL_ACCESS, FILE_ALL_ACCESS}), masks);
-        if (sids[1] == owner) {
-            EXPECT_TRUE(isProtected);
-        }
+        EXPECT_EQ(!wine, isProtected);
     }
     EXPECT_TRUE(WaitUntilGone({folder}));
     EXPECT_TRUE(ScriptEnded()) << ::testing::PrintToString(Files(tmp_));

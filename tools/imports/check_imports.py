@@ -6,6 +6,10 @@ before its first instruction runs, and Wine cannot show that: so the import tabl
 each built executable is read here and every imported name is looked up, DLL by DLL,
 in the export lists kept beside this script (one folder per system, one file per DLL).
 
+Every DLL it imports must also be one that the loader never takes from the program
+folder: the loader looks for any other DLL there first, so that a file planted beside the
+program (a "version.dll" in a download folder) would run with the program's rights.
+
 An i686 executable must start on Windows 95 and on NT 4.0; an x86_64 executable on every
 64-bit Windows, all of which export at least what NT 4.0 exports. msvcrt.dll is shipped
 by the 9x family only from Windows 98 on, so Windows 98's list stands for that family.
@@ -29,6 +33,15 @@ WIN95 = ("Windows 95", ["win95"], {"msvcrt.dll": ("Windows 98", ["win98"])})
 NT40 = ("Windows NT 4.0", ["nt40"], {})
 WIN64 = ("64-bit Windows (NT 4.0 and x64 entries)", ["nt40", "win64"],
          {"msvcrt.dll": ("64-bit Windows (x64 msvcrt)", ["win64"])})
+# The DLLs that the NT family's loader maps from the system folder whatever the program
+# folder holds (its KnownDLLs), and that every system of the 9x family has loaded before
+# any program starts. Any other import (VERSION.dll, COMCTL32.dll, WINMM.dll ...) would be
+# looked for in the program folder first: such functions are resolved at run time from
+# the system folder instead.
+SYSTEM_ONLY = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll", "ole32.dll",
+               # The runtime that the build itself links against (a KnownDLL on the NT family).
+               "msvcrt.dll"}
+
 TARGETS = {
     0x014C: ("i686", [WIN95, NT40]),
     0x8664: ("x86_64", [WIN64]),
@@ -127,6 +140,11 @@ def check(path, lists):
     arch, systems = TARGETS[machine]
     cache = {}
     faults = 0
+    for dll in sorted({dll for dll, _, _ in imports}, key=str.lower):
+        if dll.lower() not in SYSTEM_ONLY:
+            print("%s (%s): %s: the loader takes it from the program folder first (not a DLL it maps "
+                  "from the system only)" % (path, arch, dll))
+            faults += 1
     for dll, name, ordinal in imports:
         key = dll.lower()
         base = key[:-4] if key.endswith(".dll") else key
@@ -151,7 +169,8 @@ def check(path, lists):
             print("%s (%s): %s!%s: %s" % (path, arch, dll, name if name is not None else "#%d" % ordinal, problem))
             faults += 1
     if faults == 0:
-        print("%s (%s): %d imports, all exported by %s" % (path, arch, len(imports), " and ".join(s[0] for s in systems)))
+        print("%s (%s): %d imports, all from system-only DLLs and exported by %s" % (
+            path, arch, len(imports), " and ".join(s[0] for s in systems)))
     return faults
 
 

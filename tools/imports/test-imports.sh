@@ -36,7 +36,7 @@ for arch in i686 x86_64; do
             >"$work/cc.log" 2>&1 || { cat "$work/cc.log"; return 1; }
     }
     if build_probe clean; then
-        expect "$arch: a probe importing only old functions passes" 0 "$work/$arch-clean.exe" "all exported by"
+        expect "$arch: a probe importing only old functions passes" 0 "$work/$arch-clean.exe" "all from system-only DLLs and exported by"
     else result "$arch: clean probe builds" 0; fi
     if build_probe newer -DPROBE_NEWER; then
         if [ $arch = i686 ]; then
@@ -52,6 +52,10 @@ for arch in i686 x86_64; do
         expect "$arch: an import from a DLL without a list is reported" 1 "$work/$arch-unlisted.exe" \
             "!timeGetTime: no export list of"
     else result "$arch: unlisted-DLL probe builds" 0; fi
+    if build_probe version -DPROBE_PROGRAM_FOLDER -lversion; then
+        expect "$arch: an import from VERSION.dll, which the loader takes from the program folder first, is reported" 1 \
+            "$work/$arch-version.exe" "VERSION.dll: the loader takes it from the program folder first"
+    else result "$arch: VERSION.dll probe builds" 0; fi
     if "$arch-w64-mingw32-dlltool" -d "$here/probes/ordinal.def" -l "$work/$arch-ordinal.a" 2>"$work/cc.log" &&
        build_probe ordinal -DPROBE_ORDINAL "$work/$arch-ordinal.a"; then
         expect "$arch: an import by ordinal is reported" 1 "$work/$arch-ordinal.exe" \
@@ -60,7 +64,7 @@ for arch in i686 x86_64; do
     if "$arch-w64-mingw32-dlltool" -d "$here/probes/i386crt.def" -l "$work/$arch-i386crt.a" 2>"$work/cc.log" &&
        build_probe i386crt -DPROBE_I386_CRT "$work/$arch-i386crt.a"; then
         if [ $arch = i686 ]; then
-            expect "$arch: msvcrt's i386 start-up entry __p__fmode passes" 0 "$work/$arch-i386crt.exe" "all exported by"
+            expect "$arch: msvcrt's i386 start-up entry __p__fmode passes" 0 "$work/$arch-i386crt.exe" "all from system-only DLLs and exported by"
         else
             expect "$arch: msvcrt's i386-only __p__fmode is reported for 64-bit Windows" 1 "$work/$arch-i386crt.exe" \
                 "msvcrt.dll!__p__fmode: not exported by 64-bit Windows"

@@ -11,6 +11,10 @@ void OrdinalProbe(void);
 #elif defined(PROBE_UNLISTED)
 /* From a DLL that no export list covers. */
 __declspec(dllimport) DWORD WINAPI timeGetTime(void);
+#elif defined(PROBE_PROGRAM_FOLDER)
+/* From a DLL that every target exports it from, but that the loader looks for in the
+   program folder first. */
+__declspec(dllimport) DWORD WINAPI GetFileVersionInfoSizeA(LPCSTR, LPDWORD);
 #elif defined(PROBE_I386_CRT)
 /* Bound by the import library of i386crt.def: msvcrt.dll's i386-only start-up entry, which
    every 32-bit msvcrt.dll exports and no x64 one does. */
@@ -26,6 +30,8 @@ int main(void)
     OrdinalProbe();
 #elif defined(PROBE_UNLISTED)
     ticks += timeGetTime();
+#elif defined(PROBE_PROGRAM_FOLDER)
+    ticks += GetFileVersionInfoSizeA("probe.exe", NULL);
 #elif defined(PROBE_I386_CRT)
     ticks += (DWORD)*__p__fmode();
 #endif
