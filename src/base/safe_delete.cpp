@@ -286,3 +286,34 @@ DeleteOutcome HeldEntry::MoveInto(HANDLE holding, const char* name)
     ReleaseAll();
     return DeleteDone;
 }
+
+DeleteOutcome DeleteInItsFolder(const char* path, EntryKindWanted kind)
+{
+    char folder[kPathCapacity];
+    if (!CopyText(folder, sizeof folder, path)) return DeleteRefused;
+    char* name = NameOfPath(folder);
+    // A bare name has no folder here; a drive root keeps its backslash.
+    if (name == folder || !*name || name[-1] != '\\' || name - 1 == folder) return DeleteRefused;
+    if (name[-2] == ':') name[0] = '\0';
+    else name[-1] = '\0';
+    SafeFolder held(folder);
+    return held.Delete(path, kind);
+}
+
+DeleteOutcome DeleteWhereItSays(const char* path, EntryKindWanted kind)
+{
+    if (!path[0] || path[1] != ':' || path[2] != '\\') return DeleteRefused;
+    char root[4] = {path[0], ':', '\\', '\0'};
+    SafeFolder held(root);
+    return held.Delete(path, kind);
+}
+
+bool IsWhereItSays(HANDLE handle, const char* path)
+{
+    if (!NtFamily() || !UseFinalPath()) return true;
+    char expected[kPathCapacity];
+    char actual[kPathCapacity];
+    if (!CopyText(expected, sizeof expected, path)) return false;
+    CharUpperBuffA(expected, (DWORD)TextLength(expected));
+    return FinalPathOf(handle, actual) && strcmp(expected, actual) == 0;
+}

@@ -87,5 +87,17 @@ private:
     DeleteOutcome state_ = DeleteRefused;
 };
 
+// Deletes the entry at path (a full path) within the folder that holds it: for a single
+// entry, such as a file beside the program or a folder of the program's own.
+DeleteOutcome DeleteInItsFolder(const char* path, EntryKindWanted kind);
+
+// Deletes the entry at path (a full path from a drive's root, "X:\...") where no folder on
+// the way is a link either: for what is found by a path recorded earlier.
+DeleteOutcome DeleteWhereItSays(const char* path, EntryKindWanted kind);
+
+// True when the handle's final path is path itself, so that no link lies on the way; true
+// also where the system does not tell final paths (NT before Vista).
+bool IsWhereItSays(HANDLE handle, const char* path);
+
 // For the tests: take the way of the systems that cannot tell a handle's final path.
 void SafeDeleteByParentChain(bool on);
