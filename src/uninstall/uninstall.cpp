@@ -86,7 +86,8 @@ bool RunUninstall()
     {
         DeletionScope scope(folder, programPath, listPath);
         DeleteListedEntries(list, scope);
-        ScheduleLeftovers(list, scope);
+        // The folders of the files moved aside are empty now.
+        if (ScheduleLeftovers(list, scope) && ListReader(list).Rewind()) DeleteListedEntries(list, scope);
     }
     fclose(list);
     DeleteFileA(listPath);
