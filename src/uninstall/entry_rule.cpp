@@ -38,7 +38,9 @@ DeletionScope::DeletionScope(const char* folder, const char* programPath, const 
     const char* paths[2] = {programPath, listPath};
     for (int i = 0; i < 2; ++i) {
         Protected& p = protected_[i];
-        CopyText(p.name, sizeof p.name, NameOfPath(paths[i]));
+        // Its long name, whatever path it was given by ("UNINST~1.EXE" is "uninstall.exe").
+        char longPath[kPathCapacity];
+        CopyText(p.name, sizeof p.name, NameOfPath(LongPathOf(paths[i], longPath) ? longPath : paths[i]));
         ShortPathOf(paths[i], p.shortPath);
         CopyText(p.shortName, sizeof p.shortName, NameOfPath(p.shortPath));
     }
