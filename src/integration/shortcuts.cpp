@@ -163,6 +163,8 @@ void SetShortcuts(const SetupOptions* options, char* groupPathOut)
         RemoveGroup(kGroupSlot);
         RemoveGroup(kCommonGroupSlot);
         DeleteEmptyRegKey(HKEY_LOCAL_MACHINE, kLinksKey);
+        // Made for the record alone, it goes with it; other records keep it.
+        DeleteEmptyRegKey(HKEY_LOCAL_MACHINE, PRODUCT_MACHINE_KEY);
         if (allocator) allocator->Release();
         return;
     }
