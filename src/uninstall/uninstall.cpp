@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include "base/path.h"
 #include "base/product.h"
+#include "base/safe_delete.h"
 #include "base/system.h"
 #include "base/text.h"
 #include "driver/globals.h"
@@ -79,8 +80,7 @@ bool RunUninstall()
     char path[kPathCapacity];
     for (const char* name : kHelpIndexFiles) {
         if (!JoinPath(path, sizeof path, folder, name)) continue;
-        SetFileAttributesA(path, 0);
-        DeleteFileA(path);
+        DeleteInItsFolder(path, WantFile);
     }
 
     {
@@ -90,7 +90,7 @@ bool RunUninstall()
         if (ScheduleLeftovers(list, scope) && ListReader(list).Rewind()) DeleteListedEntries(list, scope);
     }
     fclose(list);
-    DeleteFileA(listPath);
+    DeleteInItsFolder(listPath, WantFile);
 
     WriteSelfRemovalScript(programPath);
     return true;
