@@ -13,12 +13,14 @@ namespace {
 typedef DWORD(WINAPI* FinalPathCall)(HANDLE, LPSTR, DWORD, DWORD);
 typedef BOOL(WINAPI* SetInfoCall)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
 typedef NTSTATUS(NTAPI* NtSetInfoCall)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
+typedef NtSetInfoCall NtQueryInfoCall;
 
 struct Calls {
     bool resolved = false;
     FinalPathCall finalPath = nullptr;
     SetInfoCall setInfo = nullptr;
     NtSetInfoCall ntSetInfo = nullptr;
+    NtQueryInfoCall ntQueryInfo = nullptr;
 };
 Calls TheCalls;
 bool ByParentChain = false;
@@ -32,7 +34,10 @@ const Calls& Resolved()
             TheCalls.finalPath = (FinalPathCall)(void*)GetProcAddress(kernel, "GetFinalPathNameByHandleA");
             TheCalls.setInfo = (SetInfoCall)(void*)GetProcAddress(kernel, "SetFileInformationByHandle");
         }
-        if (ntdll) TheCalls.ntSetInfo = (NtSetInfoCall)(void*)GetProcAddress(ntdll, "NtSetInformationFile");
+        if (ntdll) {
+            TheCalls.ntSetInfo = (NtSetInfoCall)(void*)GetProcAddress(ntdll, "NtSetInformationFile");
+            TheCalls.ntQueryInfo = (NtQueryInfoCall)(void*)GetProcAddress(ntdll, "NtQueryInformationFile");
+        }
         TheCalls.resolved = true;
     }
     return TheCalls;
@@ -81,11 +86,35 @@ HANDLE OpenHeldFolder(const char* path)
                        NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
 }
 
+// The entry's attributes and its number of names, through its handle. The native queries
+// where there are: GetFileInformationByHandle also asks for the volume's serial number,
+// which under Wine costs several times the whole deletion.
+bool QueryEntry(HANDLE handle, DWORD* attributes, DWORD* links)
+{
+    const Calls& calls = Resolved();
+    if (calls.ntQueryInfo) {
+        FILE_BASIC_INFO basic;
+        FILE_STANDARD_INFO standard;
+        IO_STATUS_BLOCK status;
+        if (!NT_SUCCESS(calls.ntQueryInfo(handle, &status, &basic, sizeof basic, FileBasicInformation)) ||
+            !NT_SUCCESS(calls.ntQueryInfo(handle, &status, &standard, sizeof standard, FileStandardInformation)))
+            return false;
+        *attributes = basic.FileAttributes;
+        *links = standard.NumberOfLinks;
+        return true;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) return false;
+    *attributes = info.dwFileAttributes;
+    *links = info.nNumberOfLinks;
+    return true;
+}
+
 bool IsPlainFolder(HANDLE handle)
 {
-    BY_HANDLE_FILE_INFORMATION info;
-    return GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-           !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    DWORD attributes, links;
+    return QueryEntry(handle, &attributes, &links) && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 DeleteOutcome OutcomeOfOpenError(DWORD error)
@@ -190,14 +219,11 @@ HeldEntry::HeldEntry(SafeFolder& folder, const char* path, EntryKindWanted kind)
         ReleaseAll();
         return;
     }
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(handle_, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
-        !KindFits(info.dwFileAttributes, kind)) {
+    if (!QueryEntry(handle_, &attributes_, &links_) || (attributes_ & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        !KindFits(attributes_, kind)) {
         ReleaseAll();
         return;
     }
-    attributes_ = info.dwFileAttributes;
-    links_ = info.nNumberOfLinks;
     state_ = DeleteDone;
 }
 
