@@ -103,7 +103,9 @@ EntryKind DeletionScope::Examine(const char* entry, char* full, DWORD* attribute
         if (error == ERROR_PATH_NOT_FOUND) NoteMissingParent(full);
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return EntryAbsent;
     }
-    if (PassesThroughLink(full, folderLength_)) return EntryOffLimits;
+    // The NT family's deletions look at the way through the entry's own handle; the 9x
+    // family has no links, except the ones Wine shows it.
+    if (WinNtMajorVersion() == 0 && PassesThroughLink(full, folderLength_)) return EntryOffLimits;
     if (*attributes != INVALID_FILE_ATTRIBUTES) {
         if (*attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryLink;
         if (*attributes & FILE_ATTRIBUTE_DIRECTORY) return EntryFolder;
