@@ -31,13 +31,74 @@ int WinNtMajorVersion()
 
 bool ProgramPath(char* out)
 {
-    DWORD n = GetModuleFileNameA(NULL, out, kPathCapacity);
+    char started[kPathCapacity];
+    DWORD n = GetModuleFileNameA(NULL, started, sizeof started);
     // A path that filled the whole buffer was cut by the system (no terminator on NT).
+    if (n == 0 || n >= sizeof started) {
+        out[0] = '\0';
+        return false;
+    }
+    // Windows gives the path the process was started by, which may be a short one.
+    return LongPathOf(started, out) || CopyText(out, kPathCapacity, started);
+}
+
+bool LongPathOf(const char* path, char* out)
+{
+    // Looked up on each call: a local static's guarded start would bring in the thread
+    // runtime, whose imports the oldest systems lack.
+    typedef DWORD(WINAPI * LongPathCall)(LPCSTR, LPSTR, DWORD);
+    LongPathCall longPath = (LongPathCall)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetLongPathNameA");
+    if (!longPath) return LongPathByNames(path, out);
+    DWORD n = longPath(path, out, kPathCapacity);
     if (n == 0 || n >= kPathCapacity) {
         out[0] = '\0';
         return false;
     }
     return true;
+}
+
+bool LongPathByNames(const char* path, char* out)
+{
+    out[0] = '\0';
+    // The root stays as it is: "X:\" or "\\server\share\".
+    const char* rest;
+    if (path[0] && path[1] == ':' && path[2] == '\\') {
+        rest = path + 3;
+    } else if (path[0] == '\\' && path[1] == '\\') {
+        rest = path + 2;
+        for (int separators = 0; separators < 2; rest = NextChar(rest)) {
+            if (!*rest) return false;
+            if (*rest == '\\') ++separators;
+        }
+    } else {
+        return false;
+    }
+    char built[kPathCapacity];
+    if (!CopyTextPart(built, sizeof built, path, (size_t)(rest - path))) return false;
+    while (*rest) {
+        const char* end = rest;
+        while (*end && *end != '\\') end = NextChar(end);
+        char name[kPathCapacity];
+        if (end == rest || !CopyTextPart(name, sizeof name, rest, (size_t)(end - rest))) return false;
+        // Each name must be one entry: no pattern, no "." or "..".
+        for (const char* p = name; *p; p = NextChar(p))
+            if (*p == '*' || *p == '?') return false;
+        if (name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]))) return false;
+        size_t length = TextLength(built);
+        WIN32_FIND_DATAA found;
+        if (!AppendText(built, sizeof built, name)) return false;
+        HANDLE find = FindFirstFileA(built, &found);
+        if (find == INVALID_HANDLE_VALUE) return false;
+        FindClose(find);
+        built[length] = '\0';
+        if (!AppendText(built, sizeof built, found.cFileName)) return false;
+        rest = end;
+        if (*rest) {
+            if (!AppendText(built, sizeof built, "\\")) return false;
+            rest = NextChar(rest);
+        }
+    }
+    return CopyText(out, kPathCapacity, built) || (out[0] = '\0', false);
 }
 
 bool ShortPathOf(const char* path, char* out)

@@ -12,9 +12,17 @@ int CompareTextNoCase(const char* a, const char* b);
 // Major version on the NT platform, 0 on the 9x family. Asks the system once.
 int WinNtMajorVersion();
 
-// The full path of the running program into out (kPathCapacity bytes). False, leaving out
-// empty, when the system cut it: a cut path names another file.
+// The full path of the running program into out (kPathCapacity bytes), in its long form
+// whatever path it was started by ("UNINST~1.EXE" is known as "uninstall.exe"). False,
+// leaving out empty, when the system cut it: a cut path names another file.
 bool ProgramPath(char* out);
+
+// The long form of the full path of something that exists, into out (kPathCapacity
+// bytes). False, leaving out empty, when there is none or it does not fit.
+bool LongPathOf(const char* path, char* out);
+// The same, built name by name with FindFirstFileA: Windows 95 and NT 4.0 have no
+// GetLongPathNameA. Takes "X:\..." and "\\server\share\..." paths without "." or "..".
+bool LongPathByNames(const char* path, char* out);
 
 // The short form of the path of something that exists, into out (kPathCapacity bytes).
 // Both families make it the same way for the same file, whichever names lead to it.

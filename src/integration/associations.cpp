@@ -23,6 +23,7 @@
 #include <initializer_list>
 #include <string.h>
 #include "base/product.h"
+#include "base/safe_delete.h"
 #include "base/system.h"
 #include "base/text.h"
 #include "integration/assocdata.h"
@@ -439,6 +440,7 @@ void RemoveTemplateFiles()
         size_t got = fread(stored, 1, sizeof stored, file);
         fclose(file);
         // Other bytes are the installer's file, which its list names if it is to go.
-        if (got == size && memcmp(stored, data, size) == 0) DeleteFileA(path);
+        if (got == size && memcmp(stored, data, size) == 0 && DeleteInItsFolder(path, WantFile) != DeleteDone)
+            NoteUndone(UndoneFiles);
     }
 }

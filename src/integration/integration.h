@@ -13,12 +13,12 @@ void SetRecoveryAssociation(bool own);
 void SetShellExtension(const SetupOptions* options);
 
 // Desktop and start-menu links and the program groups; groupPathOut (1024 bytes, or
-// null) receives the per-user group folder when the group is made.
+// null) receives the per-user group folder when the group is made. What it makes is
+// recorded under HKEY_LOCAL_MACHINE, and removed only from there: links while they are
+// plain files, groups while they are empty.
 void SetShortcuts(const SetupOptions* options, char* groupPathOut);
 bool CreateShortcut(const char* target, const char* linkFile, const char* description,
                     const char* iconFile, const char* arguments);
-// The buffer holding path needs one spare byte after its terminator.
-bool DeleteFolderTree(char* path);
 
 // The uninstall's end of the "New" menu entries: "qyxnew.dat" and "zipnew.dat" in the
 // program folder go while they hold exactly the bytes set-up writes there.

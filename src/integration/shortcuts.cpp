@@ -1,14 +1,16 @@
 // Links to the main program on the desktop and in the start menu, and the program
 // groups, made through the shell's link object.
 #include "integration/integration.h"
-#include <shellapi.h>
 #include <shlobj.h>
 #include "base/path.h"
 #include "base/product.h"
+#include "base/safe_delete.h"
 #include "base/system.h"
 #include "base/text.h"
 #include "lang/resources.h"
+#include "registry/registry.h"
 #include "resources/resource.h"
+#include "uninstall/undone.h"
 
 namespace {
 
@@ -16,6 +18,16 @@ const char kLinkName[] = "Bramix.lnk";
 const char kGroupName[] = "Bramix";
 const char kDescription[] = "Bramix";
 enum { kLinkPathCapacity = 260 };
+
+// What set-up made, by full path, one value a slot: the removal takes it from there, never
+// from where the user's shell folders point now (a user can point them anywhere). Under
+// HKEY_LOCAL_MACHINE, which only administrators can write.
+const char kLinksKey[] = PRODUCT_MACHINE_KEY "\\Links";
+const char kDesktopSlot[] = "DesktopLink";
+const char kStartMenuSlot[] = "StartMenuLink";
+// A group's slot names its folder; "<slot>Link<n>" its links.
+const char kGroupSlot[] = "Group";
+const char kCommonGroupSlot[] = "CommonGroup";
 
 // The group's links, in the order they are made: each target in the program folder
 // and the link's name, fixed or (for the help file and the manual) in the language of
@@ -56,28 +68,65 @@ bool FileInFolder(char* out, const char* folder, const char* name, const char* e
            JoinPath(out, kPathCapacity, folderPath, fileName);
 }
 
-void SetSingleLink(IMalloc* allocator, int csidl, bool wanted, const char* programPath)
+bool RecordedPath(const char* slot, char* path)
 {
-    char folder[kPathCapacity];
-    char linkPath[kPathCapacity];
-    if (!SpecialFolderPath(allocator, csidl, folder)) return;
-    if (!FileInFolder(linkPath, folder, kLinkName, "")) return;
-    if (wanted) {
-        if (programPath[0]) CreateShortcut(programPath, linkPath, kDescription, nullptr, nullptr);
-    } else {
-        DeleteFileA(linkPath);
+    return GetRegString(HKEY_LOCAL_MACHINE, kLinksKey, slot, path, "", kPathCapacity) && path[0];
+}
+
+void Record(const char* slot, const char* path) { SetRegString(HKEY_LOCAL_MACHINE, kLinksKey, slot, path); }
+
+// Removes what the slot records: a link only while it is a plain file, a group only while
+// it is an empty folder, and neither through a link on the way. The record goes with it; a
+// link or group that stays keeps its record and is noted as work left undone.
+void RemoveRecorded(const char* slot, EntryKindWanted kind)
+{
+    char path[kPathCapacity];
+    if (!RecordedPath(slot, path)) return;
+    switch (DeleteWhereItSays(path, kind)) {
+    case DeleteDone:
+    case DeleteAbsent: DeleteRegValue(HKEY_LOCAL_MACHINE, kLinksKey, slot); break;
+    case DeleteRefused:
+    case DeleteFailed: NoteUndone(UndoneFiles); break;
     }
 }
 
-// groupPath has room for kPathCapacity bytes plus the spare byte DeleteFolderTree needs;
-// linkNames holds the name of each entry of kGroupEntries.
-void SetGroup(char* groupPath, bool wanted, const char* programPath, const char (*linkNames)[kStringCapacity])
+bool GroupLinkSlot(char* out, size_t capacity, const char* groupSlot, int index)
+{
+    return FormatText(out, capacity, "%sLink%d", groupSlot, index);
+}
+
+void SetSingleLink(IMalloc* allocator, int csidl, bool wanted, const char* programPath, const char* slot)
 {
     if (!wanted) {
-        DeleteFolderTree(groupPath);
+        RemoveRecorded(slot, WantFile);
         return;
     }
-    CreateDirectoryA(groupPath, NULL);
+    char folder[kPathCapacity];
+    char linkPath[kPathCapacity];
+    char recorded[kPathCapacity];
+    if (!programPath[0] || !SpecialFolderPath(allocator, csidl, folder)) return;
+    if (!FileInFolder(linkPath, folder, kLinkName, "")) return;
+    // One made elsewhere by an earlier set-up goes first: its record is about to be replaced.
+    if (RecordedPath(slot, recorded) && CompareTextNoCase(recorded, linkPath) != 0) RemoveRecorded(slot, WantFile);
+    if (CreateShortcut(programPath, linkPath, kDescription, nullptr, nullptr)) Record(slot, linkPath);
+}
+
+void RemoveGroup(const char* groupSlot)
+{
+    for (int i = 0; i < kGroupEntryCount; ++i) {
+        char slot[64];
+        if (GroupLinkSlot(slot, sizeof slot, groupSlot, i)) RemoveRecorded(slot, WantFile);
+    }
+    RemoveRecorded(groupSlot, WantFolder);
+}
+
+// linkNames holds the name of each entry of kGroupEntries.
+void MakeGroup(const char* groupPath, const char* groupSlot, const char* programPath,
+               const char (*linkNames)[kStringCapacity])
+{
+    // Recorded only when made here: a folder of that name that was there already is not
+    // set-up's to remove (unless an earlier set-up made it and recorded it so).
+    if (CreateDirectoryA(groupPath, NULL)) Record(groupSlot, groupPath);
     if (!programPath[0]) return;
     for (int i = 0; i < kGroupEntryCount; ++i) {
         const char* target = kGroupEntries[i].target;
@@ -86,11 +135,14 @@ void SetGroup(char* groupPath, bool wanted, const char* programPath, const char 
         if (!IsPlainFileName(linkNames[i])) continue;
         char linkPath[kPathCapacity];
         char targetPath[kPathCapacity];
+        char slot[64];
         if (!FileInFolder(linkPath, groupPath, linkNames[i], ".lnk")) continue;
         if (!CopyText(targetPath, sizeof targetPath, programPath) ||
             !ReplaceNameOfPath(targetPath, sizeof targetPath, target))
             continue;
-        CreateShortcut(targetPath, linkPath, kDescription, nullptr, nullptr);
+        if (CreateShortcut(targetPath, linkPath, kDescription, nullptr, nullptr) &&
+            GroupLinkSlot(slot, sizeof slot, groupSlot, i))
+            Record(slot, linkPath);
     }
 }
 
@@ -104,8 +156,18 @@ void SetShortcuts(const SetupOptions* options, char* groupPathOut)
     char programPath[kPathCapacity];
     ModuleSiblingPath(PRODUCT_MAIN_PROGRAM, programPath);
 
-    SetSingleLink(allocator, CSIDL_DESKTOPDIRECTORY, options->Flags[kOptionDesktop] != 0, programPath);
-    SetSingleLink(allocator, CSIDL_STARTMENU, options->Flags[kOptionStartMenu] != 0, programPath);
+    SetSingleLink(allocator, CSIDL_DESKTOPDIRECTORY, options->Flags[kOptionDesktop] != 0, programPath, kDesktopSlot);
+    SetSingleLink(allocator, CSIDL_STARTMENU, options->Flags[kOptionStartMenu] != 0, programPath, kStartMenuSlot);
+
+    if (!options->Flags[kOptionProgramGroup]) {
+        RemoveGroup(kGroupSlot);
+        RemoveGroup(kCommonGroupSlot);
+        DeleteEmptyRegKey(HKEY_LOCAL_MACHINE, kLinksKey);
+        // Made for the record alone, it goes with it; other records keep it.
+        DeleteEmptyRegKey(HKEY_LOCAL_MACHINE, PRODUCT_MACHINE_KEY);
+        if (allocator) allocator->Release();
+        return;
+    }
 
     // Copied: GetString's results last only for a few further calls.
     char linkNames[kGroupEntryCount][kStringCapacity];
@@ -114,17 +176,16 @@ void SetShortcuts(const SetupOptions* options, char* groupPathOut)
         CopyText(linkNames[i], kStringCapacity, entry.fixedName ? entry.fixedName : GetString(entry.nameId));
     }
 
-    const bool groupWanted = options->Flags[kOptionProgramGroup] != 0;
     char folder[kPathCapacity];
-    char groupPath[kPathCapacity + 1];
+    char groupPath[kPathCapacity];
     if (SpecialFolderPath(allocator, CSIDL_PROGRAMS, folder) && FileInFolder(groupPath, folder, kGroupName, "")) {
-        if (groupWanted && groupPathOut) CopyText(groupPathOut, kPathCapacity, groupPath);
-        SetGroup(groupPath, groupWanted, programPath, linkNames);
+        if (groupPathOut) CopyText(groupPathOut, kPathCapacity, groupPath);
+        MakeGroup(groupPath, kGroupSlot, programPath, linkNames);
     }
     // The 9x family has no programs folder shared by all users.
     if (WinNtMajorVersion() != 0 && SpecialFolderPath(allocator, CSIDL_COMMON_PROGRAMS, folder) &&
         FileInFolder(groupPath, folder, kGroupName, ""))
-        SetGroup(groupPath, groupWanted, programPath, linkNames);
+        MakeGroup(groupPath, kCommonGroupSlot, programPath, linkNames);
 
     if (allocator) allocator->Release();
 }
@@ -153,17 +214,4 @@ bool CreateShortcut(const char* target, const char* linkFile, const char* descri
     file->Release();
     link->Release();
     return saved;
-}
-
-bool DeleteFolderTree(char* path)
-{
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return false;
-    // The shell's file operation takes a list of names ended by an empty one.
-    path[TextLength(path) + 1] = '\0';
-    SHFILEOPSTRUCTA operation;
-    ZeroMemory(&operation, sizeof operation);
-    operation.wFunc = FO_DELETE;
-    operation.pFrom = path;
-    operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION;
-    return SHFileOperationA(&operation) == 0;
 }

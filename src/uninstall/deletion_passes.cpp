@@ -1,50 +1,38 @@
 #include "uninstall/deletion_passes.h"
 #include <stdlib.h>
 #include <string.h>
+#include "base/safe_delete.h"
 #include "uninstall/listfile.h"
+#include "uninstall/undone.h"
 
 namespace {
-
-// A listed entry that is itself a link goes as a link. That is only safe where the system
-// opens the link itself rather than its target; where it would follow the link (as Wine
-// does), the link is left alone, and so is everything behind it. Its attributes are not
-// cleared either: that, too, could reach the target.
-bool RemoveLink(const char* path, DWORD attributes)
-{
-    HANDLE link = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              NULL, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, NULL);
-    if (link == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION info;
-    bool isLink = GetFileInformationByHandle(link, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-    CloseHandle(link);
-    if (!isLink) return false;
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return RemoveDirectoryA(path) != FALSE;
-    return DeleteFileA(path) != FALSE;
-}
 
 // What one attempt at a listed entry came to. An entry that is gone stays gone: deleted,
 // not there, or never the program's to delete.
 enum EntryOutcome { EntryDeleted, EntryGone, EntryStays };
 
-EntryOutcome DeleteEntry(DeletionScope& scope, const char* entry)
+EntryOutcome DeleteEntry(DeletionScope& scope, SafeFolder& folder, const char* entry)
 {
     char full[kPathCapacity];
     DWORD attributes;
     switch (scope.Examine(entry, full, &attributes)) {
-    case EntryOffLimits:
     case EntryAbsent: return EntryGone;
-    case EntryLink: return RemoveLink(full, attributes) ? EntryDeleted : EntryGone;
+    case EntryOffLimits: return EntryGone;
+    // Never through it, and not as a link either: what the list names is no link.
+    case EntryLink: NoteUndone(UndoneFiles); return EntryGone;
     case EntryFolder:
     case EntryFile: break;
     }
-    // Read-only, hidden and system entries go too. Clearing costs about as much as the
-    // deletion itself, so it is left out where no attribute stands in the way.
-    const DWORD kInTheWay = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & kInTheWay)) SetFileAttributesA(full, 0);
-    bool deleted = (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-                       ? RemoveDirectoryA(full) != FALSE
-                       : DeleteFileA(full) != FALSE;
-    return deleted ? EntryDeleted : EntryStays;
+    EntryKindWanted kind = attributes == INVALID_FILE_ATTRIBUTES ? WantEither
+                           : (attributes & FILE_ATTRIBUTE_DIRECTORY) ? WantFolder
+                                                                       : WantFile;
+    switch (folder.Delete(full, kind)) {
+    case DeleteDone: return EntryDeleted;
+    case DeleteAbsent: return EntryGone;
+    case DeleteRefused: NoteUndone(UndoneFiles); return EntryGone;
+    case DeleteFailed: break;
+    }
+    return EntryStays;
 }
 
 // The places in the list of the entries that are gone, one bit each, so that later passes
@@ -89,12 +77,17 @@ void DeleteListedEntries(FILE* list, DeletionScope& scope)
     ListReader reader(list);
     char line[kListLineCapacity];
     GoneEntries gone;
+    SafeFolder folder(scope.Folder());
+    if (!folder.IsOpen()) {
+        NoteUndone(UndoneFiles);
+        return;
+    }
     for (;;) {
         int deleted = 0;
         scope.NewPass();
         for (size_t place = 0; reader.NextEntry(line, sizeof line); ++place) {
             if (gone.Has(place)) continue;
-            EntryOutcome outcome = DeleteEntry(scope, line);
+            EntryOutcome outcome = DeleteEntry(scope, folder, line);
             if (outcome == EntryDeleted) ++deleted;
             if (outcome != EntryStays) gone.Add(place);
         }

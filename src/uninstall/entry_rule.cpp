@@ -38,7 +38,9 @@ DeletionScope::DeletionScope(const char* folder, const char* programPath, const 
     const char* paths[2] = {programPath, listPath};
     for (int i = 0; i < 2; ++i) {
         Protected& p = protected_[i];
-        CopyText(p.name, sizeof p.name, NameOfPath(paths[i]));
+        // Its long name, whatever path it was given by ("UNINST~1.EXE" is "uninstall.exe").
+        char longPath[kPathCapacity];
+        CopyText(p.name, sizeof p.name, NameOfPath(LongPathOf(paths[i], longPath) ? longPath : paths[i]));
         ShortPathOf(paths[i], p.shortPath);
         CopyText(p.shortName, sizeof p.shortName, NameOfPath(p.shortPath));
     }
@@ -101,7 +103,9 @@ EntryKind DeletionScope::Examine(const char* entry, char* full, DWORD* attribute
         if (error == ERROR_PATH_NOT_FOUND) NoteMissingParent(full);
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return EntryAbsent;
     }
-    if (PassesThroughLink(full, folderLength_)) return EntryOffLimits;
+    // The NT family's deletions look at the way through the entry's own handle; the 9x
+    // family has no links, except the ones Wine shows it.
+    if (WinNtMajorVersion() == 0 && PassesThroughLink(full, folderLength_)) return EntryOffLimits;
     if (*attributes != INVALID_FILE_ATTRIBUTES) {
         if (*attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryLink;
         if (*attributes & FILE_ATTRIBUTE_DIRECTORY) return EntryFolder;

@@ -13,9 +13,10 @@ bool PassesThroughLink(char* fullPath, size_t folderLength);
 // What a listed entry is, as far as the uninstall is concerned.
 enum EntryKind {
     EntryOffLimits,  // never the program's to delete: outside its folder, behind a link on
-                     // the way, the running program itself or the list file
+                     // the way (9x family: the NT family's deletions find that through the
+                     // entry's handle), the running program itself or the list file
     EntryAbsent,     // not there
-    EntryLink,       // itself a link: it may go as a link, never through it
+    EntryLink,       // itself a link: it stays, and so does whatever it leads to
     EntryFolder,
     EntryFile,       // also an entry whose attributes cannot be read for another reason
 };

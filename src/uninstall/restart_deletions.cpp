@@ -3,6 +3,8 @@
 #include <string.h>
 #include "base/system.h"
 #include "base/text.h"
+#include "base/safe_delete.h"
+#include "uninstall/holding_folder.h"
 #include "uninstall/listfile.h"
 #include "uninstall/undone.h"
 #include "uninstall/wininit_text.h"
@@ -89,23 +91,18 @@ bool AddToWininit(const char* addition, size_t additionLength)
     return true;
 }
 
-// Deletion at the next restart. The NT family keeps a list of its own (MoveFileExA); the
-// 9x family's is the "[rename]" section of wininit.ini, where "NUL=" deletes a file by its
-// short name (folders it cannot remove).
-class RestartDeletions {
+// The 9x family's deletions at the next restart: the "[rename]" section of wininit.ini,
+// where "NUL=" deletes a file by its short name (folders it cannot remove). The 9x family
+// has no links and no access control: a path there is what it says.
+class WininitDeletions {
 public:
-    explicit RestartDeletions(bool ntFamily) : nt_(ntFamily) {}
-    RestartDeletions(const RestartDeletions&) = delete;
-    RestartDeletions& operator=(const RestartDeletions&) = delete;
-    ~RestartDeletions() { free(lines_); }
+    WininitDeletions() = default;
+    WininitDeletions(const WininitDeletions&) = delete;
+    WininitDeletions& operator=(const WininitDeletions&) = delete;
+    ~WininitDeletions() { free(lines_); }
 
-    void Add(const char* path, bool isFolder)
+    void Add(const char* path)
     {
-        if (nt_) {
-            if (!MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT)) NoteUndone(UndoneRestart);
-            return;
-        }
-        if (isFolder) return;
         char line[kPathCapacity + 8];
         char shortPath[kPathCapacity];
         if (!ShortPathOf(path, shortPath) || !FormatText(line, sizeof line, "NUL=%s\r\n", shortPath)) {
@@ -127,7 +124,7 @@ public:
         used_ += length;
     }
 
-    // The 9x family's lines go into wininit.ini together.
+    // The lines go into wininit.ini together.
     void Flush()
     {
         if (used_ && !AddToWininit(lines_, used_)) NoteUndone(UndoneRestart);
@@ -135,58 +132,96 @@ public:
     }
 
 private:
-    bool nt_;
     char* lines_ = nullptr;
     size_t used_ = 0;
     size_t capacity_ = 0;
 };
 
-int PathDepth(const char* path)
+// The NT family's: each file that stays in use is moved, by its handle, into a holding
+// folder of the uninstaller's own on the same volume, and deleted from there at the next
+// restart, the holding folder after it. Nothing is left pending by a path in a folder a
+// user can change: such a path could lead, by the next restart, through a link into any
+// folder. A file that cannot be moved (held without delete sharing) stays where it is.
+class HeldAside {
+public:
+    explicit HeldAside(const char* programFolder) : folder_(programFolder) {}
+    HeldAside(const HeldAside&) = delete;
+    HeldAside& operator=(const HeldAside&) = delete;
+
+    void Add(const char* path)
+    {
+        if (!holding_.Made() && (tried_ || !(tried_ = true, holding_.Make(path)))) {
+            NoteUndone(UndoneRestart);
+            return;
+        }
+        char name[32];
+        char moved[kPathCapacity];
+        HeldEntry entry(folder_, path, WantFile);
+        if (!holding_.NextName(name, sizeof name) || !JoinPath(moved, sizeof moved, holding_.Path(), name)) {
+            NoteUndone(UndoneRestart);
+            return;
+        }
+        switch (entry.MoveInto(holding_.Handle(), name)) {
+        case DeleteDone:
+            ++moved_;
+            if (!MoveFileExA(moved, NULL, MOVEFILE_DELAY_UNTIL_REBOOT)) NoteUndone(UndoneRestart);
+            break;
+        case DeleteAbsent: break;
+        case DeleteRefused:
+        case DeleteFailed: NoteUndone(UndoneRestart); break;
+        }
+    }
+
+    // The number of files moved aside.
+    int Finish()
+    {
+        if (!holding_.Finish(moved_)) NoteUndone(UndoneRestart);
+        return moved_;
+    }
+
+private:
+    SafeFolder folder_;
+    HoldingFolder holding_;
+    bool tried_ = false;
+    int moved_ = 0;
+};
+
+// The 9x family: the files that stayed (wininit.ini removes no folders).
+bool ScheduleInWininit(ListReader& reader, DeletionScope& scope)
 {
-    int depth = 0;
-    for (const char* p = path; *p; p = NextChar(p))
-        if (*p == '\\') ++depth;
-    return depth;
+    WininitDeletions pending;
+    char line[kListLineCapacity];
+    char full[kPathCapacity];
+    DWORD attributes;
+    scope.NewPass();
+    while (reader.NextEntry(line, sizeof line))
+        if (scope.Examine(line, full, &attributes) == EntryFile && attributes != INVALID_FILE_ATTRIBUTES)
+            pending.Add(full);
+    pending.Flush();
+    return false;
+}
+
+bool MoveAside(ListReader& reader, DeletionScope& scope)
+{
+    HeldAside aside(scope.Folder());
+    char line[kListLineCapacity];
+    char full[kPathCapacity];
+    DWORD attributes;
+    scope.NewPass();
+    while (reader.NextEntry(line, sizeof line))
+        if (scope.Examine(line, full, &attributes) == EntryFile && attributes != INVALID_FILE_ATTRIBUTES)
+            aside.Add(full);
+    return aside.Finish() > 0;
 }
 
 } // namespace
 
-// Files first, then folders from the deepest up, then the program folder itself. The
-// running program and the list are off limits: the self-removal script deletes the one in
-// a moment and the uninstall the other, and a deletion still pending at the next restart
+// The running program and the list are off limits: the self-removal script deletes the one
+// in a moment and the uninstall the other, and a deletion still pending at the next restart
 // would hit a program installed there anew.
-void ScheduleLeftovers(FILE* list, DeletionScope& scope)
+bool ScheduleLeftovers(FILE* list, DeletionScope& scope)
 {
     ListReader reader(list);
-    if (!reader.Rewind()) return;
-    RestartDeletions pending(WinNtMajorVersion() != 0);
-    char line[kListLineCapacity];
-    char full[kPathCapacity];
-    DWORD attributes;
-    int deepest = 0;
-    bool stayed = false;
-    scope.NewPass();
-    while (reader.NextEntry(line, sizeof line)) {
-        EntryKind kind = scope.Examine(line, full, &attributes);
-        if (kind == EntryFile && attributes != INVALID_FILE_ATTRIBUTES) {
-            stayed = true;
-            pending.Add(full, false);
-        } else if (kind == EntryFolder) {
-            int depth = PathDepth(full);
-            if (depth > deepest) deepest = depth;
-        }
-    }
-    if (!stayed) return;
-    for (int depth = deepest; depth > 0; --depth) {
-        if (!reader.Rewind()) break;
-        scope.NewPass();
-        while (reader.NextEntry(line, sizeof line))
-            if (scope.Examine(line, full, &attributes) == EntryFolder && PathDepth(full) == depth)
-                pending.Add(full, true);
-    }
-    // The program folder itself, unless it is a drive root.
-    char folder[kPathCapacity];
-    size_t length = TextLength(scope.Folder());
-    if (length > 3 && CopyTextPart(folder, sizeof folder, scope.Folder(), length - 1)) pending.Add(folder, true);
-    pending.Flush();
+    if (!reader.Rewind()) return false;
+    return WinNtMajorVersion() != 0 ? MoveAside(reader, scope) : ScheduleInWininit(reader, scope);
 }

@@ -1,4 +1,5 @@
 #include "uninstall/script_folder.h"
+#include "base/safe_delete.h"
 #include "base/system.h"
 #include "base/text.h"
 
@@ -186,6 +187,6 @@ void ScriptFolder::Release()
 void ScriptFolder::Remove()
 {
     Release();
-    if (made_) RemoveDirectoryA(path_);
+    if (made_) DeleteInItsFolder(path_, WantFolder);
     made_ = false;
 }

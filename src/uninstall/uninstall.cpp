@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include "base/path.h"
 #include "base/product.h"
+#include "base/safe_delete.h"
 #include "base/system.h"
 #include "base/text.h"
 #include "driver/globals.h"
@@ -180,8 +181,7 @@ bool RunUninstall()
     char path[kPathCapacity];
     for (const char* name : kHelpIndexFiles) {
         if (!JoinPath(path, sizeof path, folder, name)) continue;
-        SetFileAttributesA(path, 0);
-        DeleteFileA(path);
+        DeleteInItsFolder(path, WantFile);
     }
     UninstallStepReached();
 
@@ -189,7 +189,8 @@ bool RunUninstall()
         DeletionScope scope(folder, programPath, listPath);
         DeleteListedEntries(list, scope);
         UninstallStepReached();
-        ScheduleLeftovers(list, scope);
+        // The folders of the files moved aside are empty now.
+        if (ScheduleLeftovers(list, scope) && ListReader(list).Rewind()) DeleteListedEntries(list, scope);
         NoteFoldersLeft(list, scope);
         UninstallStepReached();
     }

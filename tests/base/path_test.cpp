@@ -225,6 +225,43 @@ TEST(ShortPathOf, SameForEveryNameOfAFile)
     EXPECT_STREQ("", viaShort);
 }
 
+// The long form of a short path, by the system's call and built name by name (the way of
+// Windows 95 and NT 4.0), on a drive path and on the same place reached as a share.
+TEST(LongPathOf, FromTheShortFormBothWays)
+{
+    TempFolder folder;
+    MakeFolder(folder / "A long folder name");
+    const std::string longName = folder / "A long folder name\\uninstall program.exe";
+    WriteFile(longName, "x");
+    char shortPath[kPathCapacity];
+    ASSERT_TRUE(ShortPathOf(longName.c_str(), shortPath));
+    ASSERT_STRNE(longName.c_str(), shortPath) << "no short names to show it with";
+    typedef bool (*LongCall)(const char*, char*);
+    const struct {
+        const char* name;
+        LongCall call;
+    } ways[] = {{"system", LongPathOf}, {"by names", LongPathByNames}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        char out[kPathCapacity + 1];
+        memset(out, 0x5A, sizeof out);
+        ASSERT_TRUE(way.call(shortPath, out));
+        EXPECT_EQ(longName, out);
+        EXPECT_EQ(0x5A, (unsigned char)out[kPathCapacity]);
+        EXPECT_FALSE(way.call((folder / "missing\\file.txt").c_str(), out));
+        EXPECT_STREQ("", out);
+    }
+    // What the names cannot make a long path of: a pattern, dots, a path without a root.
+    const std::string bad[] = {folder / "A long*", folder / "A long folder name\\..\\x", "relative\\name",
+                               folder.Path() + "\\\\double"};
+    for (const std::string& path : bad) {
+        SCOPED_TRACE(path);
+        char out[kPathCapacity];
+        EXPECT_FALSE(LongPathByNames(path.c_str(), out));
+        EXPECT_STREQ("", out);
+    }
+}
+
 // The process's open handles, counted by probing each handle value: the system's own
 // count is not kept everywhere (Wine reports 0 before and after).
 int CountOpenHandles()

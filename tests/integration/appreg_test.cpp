@@ -389,7 +389,8 @@ TEST_F(ApplySetupTest, AllChoicesOffAfterOnTakesEveryRemovalPath)
 
     EXPECT_FALSE(PathExists(DesktopLink()));
     EXPECT_FALSE(PathExists(StartMenuLink()));
-    EXPECT_FALSE(PathExists(Group()));
+    // The user's file keeps the group: only what set-up made goes.
+    EXPECT_EQ(std::vector<std::string>{"My notes.txt"}, FolderNames(Group()));
     EXPECT_FALSE(PathExists(CommonGroup()));
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "CLSID\\" CLASS_ID));
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "Bramix\\shellex\\DropHandler"));

@@ -7,6 +7,9 @@
 #include "base/path.h"
 #include "integration/integration.h"
 #include "lang/resources.h"
+#include "uninstall/undone.h"
+#include "support/drives.h"
+#include "support/sandbox.h"
 #include "support/shellfolders.h"
 #include "support/tempfolder.h"
 
@@ -59,6 +62,13 @@ protected:
     std::string StartMenuLink() const { return box_.startMenu + "\\Bramix.lnk"; }
     std::string Group() const { return box_.programs + "\\Bramix"; }
     std::string CommonGroup() const { return box_.commonPrograms + "\\Bramix"; }
+    // What set-up recorded of the links and groups it made.
+    std::vector<std::string> Records() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : box_.Tree(HKEY_LOCAL_MACHINE, false)) out.push_back(line);
+        return out;
+    }
     bool Untouched(const char* buffer, size_t size) const
     {
         for (size_t i = 0; i < size; ++i)
@@ -85,7 +95,10 @@ TEST_F(ShortcutsTest, AllOnMakesBothLinksAndTheGroups)
         EXPECT_FALSE(PathExists(CommonGroup())) << "no group for all users on the 9x family";
 }
 
-TEST_F(ShortcutsTest, AllOffRemovesTheLinksAndTheGroupsWithTheUsersFiles)
+// All off removes what set-up made, by what it recorded: the links, and each group once it
+// is empty. A user's files keep their group, and that is work left undone; a group of that
+// name that set-up never made is not looked at.
+TEST_F(ShortcutsTest, AllOffRemovesWhatSetUpMadeAndLeavesTheUsersFiles)
 {
     SetupOptions on = Links(true, true, true);
     SetShortcuts(&on, nullptr);
@@ -93,20 +106,91 @@ TEST_F(ShortcutsTest, AllOffRemovesTheLinksAndTheGroupsWithTheUsersFiles)
     MakeFolder(Group() + "\\More\\Deeper");
     WriteFile(Group() + "\\More\\Deeper\\file.txt", "mine too");
     if (!IsNtFamily()) {
-        // Made by an earlier set-up on the NT family: the 9x family never looks there.
+        // Made by someone else: the 9x family records no group for all users.
         MakeFolder(CommonGroup());
         WriteFile(CommonGroup() + "\\Bramix.lnk", "x");
-    } else {
-        WriteFile(CommonGroup() + "\\Shared notes.txt", "theirs");
     }
 
+    ForgetUndone();
     SetupOptions off = Links(false, false, false);
     SetShortcuts(&off, groupOut_);
     EXPECT_FALSE(PathExists(DesktopLink()));
     EXPECT_FALSE(PathExists(StartMenuLink()));
-    EXPECT_FALSE(PathExists(Group()));
+    EXPECT_EQ((std::vector<std::string>{"More", "My notes.txt"}), FolderNames(Group()));
+    EXPECT_EQ("mine too", ReadFile(Group() + "\\More\\Deeper\\file.txt"));
     EXPECT_EQ(!IsNtFamily(), PathExists(CommonGroup()));
+    EXPECT_EQ((unsigned)UndoneFiles, UndoneSoFar());
     EXPECT_TRUE(Untouched(groupOut_, sizeof groupOut_)) << "the group path is reported only when made";
+    // Only the group that stays is still recorded.
+    EXPECT_EQ(std::vector<std::string>{"Software\\Bramix\\Links [Group] = " + Group()}, Records());
+
+    // Once the user's files are gone, the next removal takes the group too.
+    DeleteTree(Group() + "\\More");
+    DeleteFileA((Group() + "\\My notes.txt").c_str());
+    ForgetUndone();
+    SetShortcuts(&off, nullptr);
+    EXPECT_FALSE(PathExists(Group()));
+    EXPECT_EQ(0u, UndoneSoFar());
+    EXPECT_EQ(std::vector<std::string>{}, Records());
+    ForgetUndone();
+}
+
+// The user's shell folders pointed elsewhere after set-up, at folders holding a "Bramix"
+// group and links of someone else: nothing there is touched, and what set-up made goes.
+TEST_F(ShortcutsTest, ShellFoldersPointedElsewhereLeadNowhere)
+{
+    SetupOptions on = Links(true, true, true);
+    SetShortcuts(&on, nullptr);
+    TempFolder other;
+    MakeFolder(other / "Bramix");
+    WriteFile(other / "Bramix\\precious.txt", "precious");
+    WriteFile(other / "Bramix\\Bramix.lnk", "theirs");
+    WriteFile(other / "Bramix.lnk", "theirs");
+    const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    for (const char* setting : {"Programs", "Desktop", "Start Menu"})
+        WriteString(HKEY_CURRENT_USER, kShellFolders, setting, other.Path());
+    ASSERT_EQ(other.Path(), SpecialFolder(CSIDL_PROGRAMS));
+
+    SetupOptions off = Links(false, false, false);
+    SetShortcuts(&off, nullptr);
+    EXPECT_EQ((std::vector<std::string>{"Bramix", "Bramix.lnk"}), FolderNames(other.Path()));
+    EXPECT_EQ((std::vector<std::string>{"Bramix.lnk", "precious.txt"}), FolderNames(other / "Bramix"));
+    EXPECT_EQ("theirs", ReadFile(other / "Bramix.lnk"));
+    EXPECT_FALSE(PathExists(DesktopLink()));
+    EXPECT_FALSE(PathExists(StartMenuLink()));
+    EXPECT_FALSE(PathExists(Group()));
+}
+
+// A recorded link that is no plain file any more (a folder, a link to someone else's file)
+// and a group replaced by a link to another folder stay as they are, and so does what
+// they lead to; that is work left undone.
+TEST_F(ShortcutsTest, WhatIsNoLongerWhatSetUpMadeStays)
+{
+    if (!IsNtFamily()) GTEST_SKIP() << "no links on the 9x family";
+    SetupOptions on = Links(true, true, true);
+    SetShortcuts(&on, nullptr);
+    TempFolder other;
+    MakeFolder(other / "group");
+    for (const std::string& name : kGroupLinks) WriteFile(other / "group\\" + name, "theirs");
+    WriteFile(other / "file.txt", "theirs");
+    ASSERT_TRUE(DeleteFileA(DesktopLink().c_str()));
+    MakeFolder(DesktopLink());
+    ASSERT_TRUE(DeleteFileA(StartMenuLink().c_str()));
+    UnixSymlink fileLink(StartMenuLink(), other / "file.txt");
+    DeleteTree(Group());
+    UnixSymlink groupLink(Group(), other / "group");
+    ASSERT_TRUE(fileLink.Made() && groupLink.Made());
+
+    ForgetUndone();
+    SetupOptions off = Links(false, false, false);
+    SetShortcuts(&off, nullptr);
+    EXPECT_TRUE(PathExists(DesktopLink()));
+    EXPECT_EQ("theirs", ReadFile(other / "file.txt"));
+    std::vector<std::string> names = kGroupLinks;
+    EXPECT_EQ(names, FolderNames(other / "group"));
+    EXPECT_EQ((unsigned)UndoneFiles, UndoneSoFar());
+    ForgetUndone();
+    RemoveDirectoryA(DesktopLink().c_str());
 }
 
 TEST_F(ShortcutsTest, AllOffWithNothingThereChangesNothing)
@@ -275,35 +359,6 @@ TEST_F(CreateShortcutTest, ALinkPathOf260CharactersOrMoreIsNotSaved)
     }
     // Only the link that fitted exists: nothing was saved under a cut name.
     EXPECT_EQ(1u, FolderNames(folder_.Path()).size());
-}
-
-TEST_F(CreateShortcutTest, DeleteFolderTreeDeletesTheWholeFolderAndNothingElse)
-{
-    const std::string group = folder_ / "Group";
-    const std::string sibling = folder_ / "Sibling";
-    MakeFolder(group + "\\Sub\\Deeper");
-    WriteFile(group + "\\a.lnk", "a");
-    WriteFile(group + "\\Sub\\Deeper\\b.txt", "b");
-    MakeFolder(sibling);
-    WriteFile(sibling + "\\keep.txt", "keep");
-
-    // A stale name right after the terminator must not become a second item to delete.
-    std::vector<char> buffer(group.begin(), group.end());
-    buffer.push_back('\0');
-    buffer.insert(buffer.end(), sibling.begin(), sibling.end());
-    buffer.push_back('\0');
-    buffer.push_back('\0');
-    EXPECT_TRUE(DeleteFolderTree(buffer.data()));
-    EXPECT_FALSE(PathExists(group));
-    EXPECT_EQ("keep", ReadFile(sibling + "\\keep.txt"));
-    EXPECT_EQ('\0', buffer[group.size() + 1]);
-
-    char missing[kPathCapacity + 1];
-    memset(missing, 0x5A, sizeof missing);
-    const std::string gone = folder_ / "Missing";
-    memcpy(missing, gone.c_str(), gone.size() + 1);
-    EXPECT_FALSE(DeleteFolderTree(missing));
-    EXPECT_EQ(0x5A, (unsigned char)missing[gone.size() + 1]) << "nothing to delete, nothing written";
 }
 
 } // namespace

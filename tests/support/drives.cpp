@@ -64,3 +64,15 @@ MappedDrive::~MappedDrive()
 {
     if (!link_.empty()) RunUnix("Z:\\bin\\rm -f \"" + link_ + "\"", [&] { return !Exists(root_); });
 }
+
+UnixSymlink::UnixSymlink(const std::string& link, const std::string& target) : link_(link), unixLink_(UnixPath(link))
+{
+    std::string to = UnixPath(target);
+    made_ = !unixLink_.empty() && !to.empty() &&
+            RunUnix("Z:\\bin\\ln -s \"" + to + "\" \"" + unixLink_ + "\"", [&] { return Exists(link_); });
+}
+
+UnixSymlink::~UnixSymlink()
+{
+    if (made_) RunUnix("Z:\\bin\\rm -f \"" + unixLink_ + "\"", [&] { return !Exists(link_); });
+}

@@ -25,3 +25,19 @@ private:
     std::string link_;
     std::string root_;
 };
+
+// A Unix symbolic link, made and removed from the Unix side (through Windows calls Wine
+// would reach its target). Wine shows a link to a folder as a folder with
+// FILE_ATTRIBUTE_REPARSE_POINT, and a link to a file as a plain file.
+class UnixSymlink {
+public:
+    UnixSymlink(const std::string& link, const std::string& target);
+    ~UnixSymlink();
+    UnixSymlink(const UnixSymlink&) = delete;
+    UnixSymlink& operator=(const UnixSymlink&) = delete;
+    bool Made() const { return made_; }
+
+private:
+    std::string link_, unixLink_;
+    bool made_ = false;
+};

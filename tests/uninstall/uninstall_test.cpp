@@ -858,24 +858,17 @@ TEST_F(UninstallTest, WhatIsInUseGoesAtTheNextRestart)
 
     std::vector<std::string> pending;
     for (const std::string& p : RestartDeletions()) pending.push_back(LongPath(p));
+    // The 9x family's list removes files only. The NT family leaves nothing pending by a
+    // path in a folder a user can change: a file held without delete sharing cannot be
+    // moved aside into the holding folder, and stays (restart_test.cpp).
     std::vector<std::string> expected = {held};
-    // Folders go after what they hold; the 9x family's list removes files only.
-    if (IsNtFamily()) expected = {held, folder + "\\sub", folder};
+    if (IsNtFamily()) expected = {};
     EXPECT_EQ(expected, pending);
 
     // The restart: the file is free again, and the list is carried out in its order.
     CloseHandle(open);
-    for (const std::string& p : RestartDeletions()) {
-        DWORD attributes = GetFileAttributesA(p.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            RemoveDirectoryA(p.c_str());
-        else
-            DeleteFileA(p.c_str());
-    }
-    EXPECT_FALSE(PathExists(held));
-    if (IsNtFamily()) {
-        EXPECT_FALSE(PathExists(folder));
-    }
+    for (const std::string& p : RestartDeletions()) DeleteFileA(p.c_str());
+    EXPECT_EQ(IsNtFamily(), PathExists(held));
 }
 
 } // namespace
@@ -1182,10 +1175,9 @@ TEST_F(UninstallTest, ALinkThePassesLeaveIsNotScheduled)
     CloseHandle(open);
     std::vector<std::string> pending;
     for (const std::string& p : RestartDeletions()) pending.push_back(LongPath(p));
-    // Where the link is gone already (the system removed it as a link), it is not there to
-    // schedule either.
+    // The NT family schedules nothing by a path in the program folder (restart_test.cpp).
     std::vector<std::string> expected = {held};
-    if (IsNtFamily()) expected.push_back(folder);
+    if (IsNtFamily()) expected = {};
     EXPECT_EQ(expected, pending);
     EXPECT_EQ((std::vector<std::string>{"kept.txt = kept"}), Files(temp_ / "target"));
 }

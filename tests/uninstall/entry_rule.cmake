@@ -1,0 +1,1 @@
+bramix_test(entry_rule_test SOURCES entry_rule_test.cpp FAMILIES)
