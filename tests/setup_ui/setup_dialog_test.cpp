@@ -380,7 +380,7 @@ TEST_F(SetupDialog, OkSavesWhatTheBoxesShow)
     EXPECT_TRUE(PathExists(box_.desktop + "\\Bramix.lnk"));
     EXPECT_FALSE(PathExists(Group()));
     EXPECT_EQ('\0', ProgramGroupFolder[0]) << "no group, nothing to open";
-    EXPECT_EQ(ProgramPath(), ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"));
+    EXPECT_EQ("\"" + ProgramPath() + "\"", ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"));
 }
 
 TEST_F(SetupDialog, CancelSavesAndAppliesNothing)
@@ -451,7 +451,7 @@ TEST_F(SetupDialog, SilentModeConfirmsTheChoicesUnseen)
         EXPECT_EQ("OtherIsoTool", ReadString(HKEY_CLASSES_ROOT, ".iso", ""));
         EXPECT_EQ(!c.saved, PathExists(Group()));
         EXPECT_EQ(c.saved ? "" : Group(), std::string(ProgramGroupFolder));
-        EXPECT_EQ(ProgramPath(), ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"));
+        EXPECT_EQ("\"" + ProgramPath() + "\"", ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"));
         box_.RemoveProductLinks();
         ProgramGroupFolder[0] = '\0';
     }
