@@ -114,7 +114,7 @@ bool BatchPathReference(char* out, size_t capacity, const char* path, const char
 bool ComposeReferencedScript(char* out, size_t capacity, const char* program, const char* list, const char* folder,
                              const char* script)
 {
-    char block[kScriptPieceCapacity];
+    char block[kScriptBlockCapacity];
     bool ok = FormatText(block, sizeof block, "del \"%s\"\r\ndel \"%s\"\r\nrd \"%s\"\r\nif not exist \"%s\" goto done\r\n",
                          program, list, folder, program) &&
               FormatText(out, capacity, "\"%s\" /wait\r\n", program);

@@ -9,6 +9,8 @@
 
 enum {
     kScriptPieceCapacity = 1024,
+    // A deletion block names four paths (the program twice), each up to a piece.
+    kScriptBlockCapacity = 4 * kScriptPieceCapacity + 128,
     kScriptCommandCapacity = 512,
     kScriptDeletionAttempts = 5,
 };
@@ -80,7 +82,8 @@ struct ScriptEnvironment {
 bool BatchPathReference(char* out, size_t capacity, const char* path, const char* variable);
 
 // The whole script, five deletion attempts included, from the four references (each as
-// BatchPathReference gives it).
+// BatchPathReference gives it); kScriptBlockCapacity * (kScriptDeletionAttempts + 1)
+// bytes hold any.
 bool ComposeReferencedScript(char* out, size_t capacity, const char* program, const char* list, const char* folder,
                              const char* script);
 // The environment block (NAME=value pairs, each ended by a NUL, sorted by name, ended by

@@ -80,9 +80,10 @@ bool WritePiece(HANDLE file, const char* piece)
     return WriteFile(file, piece, length, &written, NULL) && written == length;
 }
 
-// The NT family: a folder of the script's own in the machine's temporary folder, a script
-// that names every path through the environment composed here, and the system's cmd.exe
-// without a console (whose process would hold its current folder) in the system folder.
+// The NT family: a folder of the script's own in the machine's temporary folder, an ASCII
+// script that names any other path through the environment composed here, and the
+// system's cmd.exe without a console (whose process would hold its current folder),
+// started in the system folder.
 // Returns only when the script could not be written or started, leaving nothing of it.
 void RunScriptOnNt(const char* programPath, const char* folder, const char* parent)
 {
@@ -117,7 +118,7 @@ void RunScriptOnNt(const char* programPath, const char* folder, const char* pare
     // The temporary folder without its final backslash, as the system gives TEMP.
     if (composed && TextLength(tempFolder) > 3) tempFolder[TextLength(tempFolder) - 1] = '\0';
     char scriptReference[kScriptPieceCapacity];
-    static char script[kScriptPieceCapacity * 8];
+    static char script[kScriptBlockCapacity * (kScriptDeletionAttempts + 1)];
     composed = composed && ComposeScriptEnvironment(environment, sizeof environment, values, &environmentLength) &&
                BatchPathReference(scriptReference, sizeof scriptReference, scriptPath, SCRIPT_PATH_VARIABLE) &&
                ComposeReferencedScript(script, sizeof script, programReference, listReference, folderReference,
@@ -173,7 +174,7 @@ void RunScriptOn9x(const char* programPath, const char* folder, const char* temp
     char batchProgram[kPathCapacity];
     char batchFolder[kPathCapacity];
     char firstLine[kScriptPieceCapacity];
-    char block[kScriptPieceCapacity];
+    static char block[kScriptBlockCapacity];
     if (!ToBatchPath(programPath, batchProgram, sizeof batchProgram) ||
         !ToBatchPath(folder, batchFolder, sizeof batchFolder) ||
         !ComposeScriptFirstLine(firstLine, sizeof firstLine, cmdDialect, batchProgram) ||

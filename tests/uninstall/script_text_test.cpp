@@ -124,6 +124,20 @@ TEST(ScriptTextTest, PieceThatDoesNotFitIsRefusedWhole)
     EXPECT_EQ(kPoison, piece[kScriptPieceCapacity]);
 }
 
+// The longest paths a piece holds make a block and a script that their buffers hold.
+TEST(ScriptTextTest, LongestPathsFitTheBlockAndTheScript)
+{
+    const std::string folder = "C:\\" + std::string(kScriptPieceCapacity - 40, 'f');
+    const std::string program = folder + "\\" + std::string(31, 'p') + ".exe";  // 1023 bytes
+    ASSERT_EQ(kScriptPieceCapacity - 1u, program.size());
+    static char block[kScriptBlockCapacity];
+    EXPECT_TRUE(ComposeDeletionBlock(block, sizeof block, program.c_str(), folder.c_str()));
+    static char script[kScriptBlockCapacity * (kScriptDeletionAttempts + 1)];
+    EXPECT_TRUE(ComposeReferencedScript(script, sizeof script, program.c_str(), program.c_str(), program.c_str(),
+                                        program.c_str()));
+    EXPECT_EQ(24u, Lines(script));
+}
+
 TEST(ScriptTextTest, PathThatWouldBreakItsLineOrQuotesIsRefused)
 {
     // A TEMP value is anybody's text: "x\r\ndel ..." would be a command line of its own.
