@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Writes the program's two icons as .ico files.
 
-DELICON: a closed archive box with a red cross (the program as the shell shows it): 16 and
-32 pixels in 16 colours, 256 colours and 32-bit colour, and 48 pixels in 256 colours (the
-drawing has no partial transparency, so that looks as a 32-bit one would, at a third of
-its size).
-QYXICON: the archive box with a blue band (the dialogs' icon, shown at 16 and 32 pixels
-only): 16 and 32 pixels in 16 colours, 256 colours and 32-bit colour.
-The 9x family and NT 4.0 draw only the palette images; later systems take the 32-bit ones.
+Both: 16 and 32 pixels in 16 colours, 256 colours and 32-bit colour, for every system;
+and 20, 24 and 48 pixels in 256 colours for the screens of 125 %, 150 % and 200 %, where
+the small icon is drawn at 20 or 24 pixels and the large one at 48 (the drawing has no
+partial transparency, so 256 colours look as 32 bits would, at a third of the size).
+DELICON: a closed archive box with a red cross (the program as the shell shows it).
+QYXICON: the archive box with a blue band (the dialogs' icon).
+The 9x family and NT 4.0 draw only the palette images at 16 and 32 pixels; later systems
+take the 32-bit ones, or the one made for the size they draw.
 Usage: make_icons.py OUTDIR
 """
 import os
@@ -111,10 +112,9 @@ def write_ico(path, images):
 def main():
     outdir = sys.argv[1]
     os.makedirs(outdir, exist_ok=True)
-    palette_sizes = [(s, bpp) for s in (16, 32) for bpp in (4, 8, 32)]
-    write_ico(os.path.join(outdir, 'delicon.ico'),
-              [(box(s, ACCENT, True), bpp) for s, bpp in palette_sizes + [(48, 8)]])
-    write_ico(os.path.join(outdir, 'qyxicon.ico'), [(box(s, ACCENT, False), bpp) for s, bpp in palette_sizes])
+    images = [(s, bpp) for s in (16, 32) for bpp in (4, 8, 32)] + [(s, 8) for s in (20, 24, 48)]
+    write_ico(os.path.join(outdir, 'delicon.ico'), [(box(s, ACCENT, True), bpp) for s, bpp in images])
+    write_ico(os.path.join(outdir, 'qyxicon.ico'), [(box(s, ACCENT, False), bpp) for s, bpp in images])
 
 
 if __name__ == '__main__':

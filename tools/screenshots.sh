@@ -1,7 +1,8 @@
 #!/bin/bash
 # Takes the pictures in docs/screenshots/: the set-up, context-menu items and completion
 # dialogs of "uninstall.exe /setup" in English, in a German translation that also
-# rescales them, and in a Hebrew translation laid out right to left.
+# rescales them, in a Hebrew translation laid out right to left, and in English on a
+# screen of 144 DPI.
 #
 # The dialogs are drawn by Wine's X11 driver on a virtual X server (Xvfb), in a throwaway
 # Wine prefix of their own: the project's prefix (null driver) is left alone. Each run
@@ -154,11 +155,19 @@ PYTHON
 # Where each run's installation folder and pictures go, inside the prefix.
 drive_c="$WINEPREFIX/drive_c"
 mkdir -p "$out"
-for language in en de he; do
-    folder="$drive_c/Bramix-$language"
+# "en-144": English on a screen of 144 DPI (150 %), which Wine reads when its server
+# starts; before the Hebrew run, which takes the dialog fonts away.
+for run in en en-144 de he; do
+    language=${run%-*}
+    folder="$drive_c/Bramix-$run"
     mkdir -p "$folder/shots"
     cp "$bin/uninstall.exe" "$folder/"
     [ "$language" = en ] || cp "$work/uninstall-$language.lng" "$folder/uninstall.lng"
+    dpi=96
+    [ "$run" != en-144 ] || dpi=144
+    "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1
+    "$WINESERVER" -k 2>/dev/null || true
+    "$WINESERVER" -w 2>/dev/null || true
     env=()
     if [ "$language" = he ]; then
         env=(LOCPATH="$work/locale" LANG=he_IL.UTF-8 LC_ALL=he_IL.UTF-8)
@@ -170,15 +179,15 @@ for language in en de he; do
                 /v "$face" /d "DejaVu Sans" /f </dev/null >/dev/null 2>&1
         done
     fi
-    echo "== $language"
+    echo "== $run"
     # The set-up dialog, its context-menu items dialog (cancelled), then OK: the choices
     # are applied to the throwaway prefix and the completion dialog follows.
-    env "${env[@]}" "$WINE" "$bin/dialogs_shots.exe" "C:\\Bramix-$language\\uninstall.exe /setup" \
-        "C:\\Bramix-$language" "C:\\Bramix-$language\\shots" \
+    env "${env[@]}" "$WINE" "$bin/dialogs_shots.exe" "C:\\Bramix-$run\\uninstall.exe /setup" \
+        "C:\\Bramix-$run" "C:\\Bramix-$run\\shots" \
         wait shot:setup press:5121 wait shot:contextitems end:2 end:1 wait shot:done end:1 </dev/null
     for dialog in setup contextitems done; do
-        python3 "$root/tools/bmp2png.py" "$folder/shots/$dialog.bmp" "$out/$language-$dialog.png"
-        echo "saved docs/screenshots/$language-$dialog.png"
+        python3 "$root/tools/bmp2png.py" "$folder/shots/$dialog.bmp" "$out/$run-$dialog.png"
+        echo "saved docs/screenshots/$run-$dialog.png"
     done
     # The completion dialog's end opens the program group folder: close what remains.
     "$WINESERVER" -k 2>/dev/null || true

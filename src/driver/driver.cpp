@@ -74,6 +74,23 @@ void ComposeWarningMessage(char* message, size_t capacity, const char* programPa
     InsertArgument(message + used, capacity - used, GetString(IDS_DELETE_MANUALLY), programPath);
 }
 
+namespace {
+
+// The heading's height at 96 DPI, where the dialogs' 8-point text is 11 pixels high.
+const int kHeadingPixelsAt96Dpi = 12;
+
+// The screen's resolution, which the dialogs' own font follows (the program declares
+// itself aware of it, so that the system does not stretch its windows as pictures).
+int ScreenDpi()
+{
+    HDC screen = GetDC(NULL);
+    int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    if (screen) ReleaseDC(NULL, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+} // namespace
+
 HMODULE StartUp(HINSTANCE instance, const char* languageFolder)
 {
     RestrictDllSearch();
@@ -88,8 +105,10 @@ HMODULE StartUp(HINSTANCE instance, const char* languageFolder)
     OleInitialize(NULL);
     HMODULE richEdit = LoadRichEdit();
     DialogIcon = LoadIconA(ResourceModule, "QYXICON");
-    HeadingFont = CreateFontA(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0,
-                              "MS Sans Serif");
+    DialogSmallIcon = (HICON)LoadImageA(ResourceModule, "QYXICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                        GetSystemMetrics(SM_CYSMICON), 0);
+    HeadingFont = CreateFontA(-MulDiv(kHeadingPixelsAt96Dpi, ScreenDpi(), 96), 0, 0, 0, FW_BOLD, FALSE, FALSE,
+                              FALSE, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
     return richEdit;
 }
 
@@ -99,6 +118,9 @@ void ShutDown(HMODULE richEdit)
     OleUninitialize();
     DeleteObject(HeadingFont);
     HeadingFont = NULL;
+    // Loaded at a size of its own: not shared, unlike the one LoadIconA gives.
+    if (DialogSmallIcon) DestroyIcon(DialogSmallIcon);
+    DialogSmallIcon = NULL;
 }
 
 int RunProgram(HINSTANCE instance, const char* commandTail)

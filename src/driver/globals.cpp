@@ -19,5 +19,6 @@ LanguageResources TheLanguage;
 
 bool SilentMode;
 HICON DialogIcon;
+HICON DialogSmallIcon;
 HFONT HeadingFont;
 char ProgramGroupFolder[kPathCapacity];

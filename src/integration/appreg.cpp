@@ -60,7 +60,9 @@ void ApplySetup(const SetupOptions* options, char* groupPathOut)
 {
     RegisterAppPath();
     SetShellExtension(options);
+    RemoveDefaultApps(options);
     SetAssociations(options);
+    RegisterDefaultApps(options);
     RegisterFileTypes();
     SetShortcuts(options, groupPathOut);
 }

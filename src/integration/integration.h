@@ -21,6 +21,13 @@ bool DeleteFolderTree(char* path);
 // program folder go while they hold exactly the bytes set-up writes there.
 void RemoveTemplateFiles();
 
+// Default apps and "Open with" for the chosen archive types (Windows Vista on; nothing
+// on older systems). RemoveDefaultApps takes back what is there for the types not chosen,
+// everything for an all-clear record; it runs before SetAssociations gives extensions
+// back, so that an extension key that was nobody's can go with them.
+void RemoveDefaultApps(const SetupOptions* options);
+void RegisterDefaultApps(const SetupOptions* options);
+
 void RegisterAppPath();
 void RegisterFileTypes();
 // The system's uninstall entry for the running program; its size estimate is that of the

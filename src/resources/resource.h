@@ -15,6 +15,7 @@
 #define IDS_TYPE_ZIP            5110  // description of the file type "Bramix.ZIP"
 #define IDS_TYPE_REV            5111  // description of the file type "Bramix.REV"
 #define IDS_HOME_PAGE           5112  // home page address
+#define IDS_APP_DESCRIPTION     5113  // the program's description in the system's Default apps
 
 // Common command of every dialog.
 #define IDHELP_BUTTON           9

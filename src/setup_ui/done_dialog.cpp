@@ -60,6 +60,7 @@ void OpenFolderFile(const char* name)
 void InitDoneDialog(HWND dialog)
 {
     SendMessageA(dialog, WM_SETICON, ICON_BIG, (LPARAM)DialogIcon);
+    SendMessageA(dialog, WM_SETICON, ICON_SMALL, (LPARAM)DialogSmallIcon);
     SendDlgItemMessageA(dialog, IDC_DONE_THANKS, WM_SETFONT, (WPARAM)HeadingFont, FALSE);
     char folder[kPathCapacity];
     CurrentFolder(folder);

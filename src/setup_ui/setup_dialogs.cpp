@@ -22,6 +22,7 @@ void InitSetupDialog(HWND dialog)
     SetupOptionsToDialog(dialog, &options);
     SetForegroundWindow(dialog);
     SendMessageA(dialog, WM_SETICON, ICON_BIG, (LPARAM)DialogIcon);
+    SendMessageA(dialog, WM_SETICON, ICON_SMALL, (LPARAM)DialogSmallIcon);
     SendDlgItemMessageA(dialog, IDC_SETUP_EXPLANATION, EM_SETBKGNDCOLOR, 0, (LPARAM)GetSysColor(COLOR_BTNFACE));
     // Sent, not posted: the whole OK processing, ending the dialog included, is done
     // before the dialog would first be shown.

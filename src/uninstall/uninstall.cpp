@@ -29,6 +29,7 @@ void RemoveIntegration()
 {
     SetupOptions none;
     ZeroMemory(&none, sizeof none);
+    RemoveDefaultApps(&none);
     SetAssociations(&none);
     RemoveTemplateFiles();
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSH, NULL, NULL);

@@ -98,7 +98,7 @@ TEST(GetString, EveryEnglishString)
         {5105, "Uninstall completed"}, {5106, "You should delete %s manually"},
         {5107, "Continue with uninstall Bramix"}, {5108, "Cannot open list file %s"},
         {5109, "Bramix archive"},      {5110, "Bramix ZIP archive"},
-        {5111, "QYX recovery volume"},
+        {5111, "QYX recovery volume"}, {5113, "Creates and extracts QYX, ZIP and other archives"},
     };
     for (const auto& t : table) EXPECT_STREQ(t.text, GetString(t.id)) << t.id;
     EXPECT_EQ(0, strncmp(GetString(5112), "https://", 8));

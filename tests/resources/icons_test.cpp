@@ -90,9 +90,13 @@ TEST_F(Icons, EveryGroupHasPaletteAndTrueColourImagesAt16And32)
     }
 }
 
-TEST_F(Icons, TheShellsIconAlsoComesLarge)
+// The small icon at 125 % and 150 % (20 and 24 pixels), the large one at 150 % (48): the
+// system would otherwise stretch a smaller image.
+TEST_F(Icons, EveryGroupHasTheSizesOfScaledScreens)
 {
-    EXPECT_EQ(1u, Images("DELICON").count({48, 8}));
+    for (const char* group : {"DELICON", "QYXICON"})
+        for (int size : {20, 24, 48})
+            EXPECT_EQ(1u, Images(group).count({size, 8})) << group << ": no " << size << " pixel image";
 }
 
 BOOL CALLBACK NoteFirstName(HMODULE, LPCSTR, LPSTR name, LONG_PTR param)

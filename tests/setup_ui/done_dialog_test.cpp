@@ -75,8 +75,8 @@ protected:
 
 const ControlSpec kDoneLayout[] = {
     {1, PushButton, "Done", 140, 209, 50, 14},
-    {0xFFFF, LeftText, "Bramix has been successfully installed to the folder", 17, 14, 146, 8},
-    {5101, LeftText, "", 164, 14, 150, 8},
+    {0xFFFF, LeftText, "Bramix has been successfully installed to the folder", 17, 10, 297, 8},
+    {5101, LeftText, "", 17, 20, 297, 8},
     {0xFFFF, LeftText, "Use \"Settings...\" command from the Bramix \"Options\" menu for further customization.", 17,
      33, 297, 16},
     {0xFFFF, LeftText, "If you installed Bramix for the first time, do not forget to read online help.", 17, 53,
@@ -94,7 +94,7 @@ const ControlSpec kDoneLayout[] = {
     {5105, PushButton, "&Price list", 198, 134, 60, 14},
     {5106, PushButton, "Ho&me page", 259, 134, 60, 14},
     {0xFFFF, GroupBox, "", 8, 152, 314, 50},
-    {5107, CentredText, "Thank you for using Bramix !", 17, 173, 297, 8},
+    {5107, CentredText, "Thank you for using Bramix !", 17, 171, 297, 12},
 };
 const size_t kDoneCount = sizeof kDoneLayout / sizeof kDoneLayout[0];
 

@@ -123,7 +123,7 @@ const ControlSpec kSetupLayout[] = {
     {5110, CheckBox, "BZ2", 80, 57, 37, 12},
     {5111, CheckBox, "JAR", 80, 69, 37, 12},
     {5112, CheckBox, "ISO", 80, 81, 37, 12},
-    {0xFFFF, EtchedLine, "", 8, 114, 127, 1},
+    {0xFFFF, EtchedLine, "", 9, 114, 124, 1},
     {5119, PushButton, "Select &all", 16, 119, 50, 14},
     {0xFFFF, GroupBox, "Interface", 140, 5, 184, 57},
     {5113, CheckBox, "Put Bramix to &Desktop", 148, 19, 170, 12},

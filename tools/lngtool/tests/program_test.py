@@ -16,7 +16,7 @@ import sys
 import tempfile
 import zlib
 
-STRING_IDS = range(5101, 5113)
+STRING_IDS = range(5101, 5114)
 DIALOGS = ("SETUPDLG", "CONTEXTITEMS", "DONEDLG")
 failures = []
 

@@ -1,0 +1,1 @@
+bramix_test(manifest_test SOURCES manifest_test.cpp DEPENDS uninstall)
