@@ -92,7 +92,10 @@ bool ComposeInterpreterCommand(char* out, size_t capacity, bool cmdDialect, cons
         if (*p == ' ') quote = true;
     }
     const char* q = quote ? "\"" : "";
-    bool ok = cmdDialect ? FormatText(out, capacity, "%s%s%s /d /v:off /c \"%s\"", q, interpreter, q, scriptPath)
+    // cmd may refuse the running script its own deletion; once the call returns it has let
+    // go of the file, and the line deletes what is left.
+    bool ok = cmdDialect ? FormatText(out, capacity, "%s%s%s /d /v:off /c call \"%s\" & del \"%s\"", q, interpreter, q,
+                                      scriptPath, scriptPath)
                          : FormatText(out, capacity, "%s%s%s /c \"%s\"", q, interpreter, q, scriptPath);
     return ok || Fail(out, capacity);
 }

@@ -44,7 +44,8 @@ bool ComposeDeletionBlock(char* out, size_t capacity, const char* programPath, c
 bool ComposeScriptTail(char* out, size_t capacity, const char* programPath, const char* scriptPath);
 
 // The interpreter's command line. With cmd, "/d" keeps an AutoRun command out and "/v:off"
-// a delayed-expansion setting: neither may change what the script does. The interpreter
+// a delayed-expansion setting: neither may change what the script does; the script is
+// called, and deleted once more after the call. The interpreter
 // is quoted when it holds a blank; one that holds a quote or a control character is
 // refused. An empty interpreter stays empty: the line names no program, so nothing starts.
 bool ComposeInterpreterCommand(char* out, size_t capacity, bool cmdDialect, const char* interpreter,

@@ -207,7 +207,8 @@ TEST_F(SetupDialog, DialogsAndIconComeFromTheLanguageModule)
     richEdit_ = StartUp(GetModuleHandleA(NULL), (folder.Path() + "\\").c_str());
     ASSERT_TRUE(TheExtResource.Loaded);
     EXPECT_TRUE(DialogIcon != NULL);
-    EXPECT_EQ(LoadIconA(ResourceModule, "QYXICON"), DialogIcon) << "the icon is not the module's";
+    // Which module the icon is asked of is seen in startup_test: a module read as data gives
+    // a new handle for each request under Wine, so handles cannot be compared here.
     EXPECT_NE(LoadIconA(ProgramModule, "QYXICON"), DialogIcon);
 
     bool setupSeen = false, itemsSeen = false, doneSeen = false;

@@ -170,7 +170,8 @@ TEST(ScriptTextTest, InterpreterCommandLine)
     memset(command, kPoison, sizeof command);
     ASSERT_TRUE(ComposeInterpreterCommand(command, kScriptCommandCapacity, true,
                                           "C:\\windows\\system32\\cmd.exe", kScript));
-    EXPECT_STREQ("C:\\windows\\system32\\cmd.exe /d /v:off /c \"C:\\TEMP\\Uninstall_Qyx.Bat\"", command);
+    EXPECT_STREQ("C:\\windows\\system32\\cmd.exe /d /v:off /c call \"C:\\TEMP\\Uninstall_Qyx.Bat\" & del \"C:\\TEMP\\Uninstall_Qyx.Bat\"",
+                 command);
     EXPECT_EQ(kPoison, command[strlen(command) + 1]);
     ASSERT_TRUE(ComposeInterpreterCommand(command, kScriptCommandCapacity, false, "C:\\WINDOWS\\COMMAND.COM",
                                           kScript));
@@ -205,7 +206,8 @@ TEST(ScriptTextTest, InterpreterIsQuotedWhereItHoldsABlank)
         const char* interpreter;
         const char* expected;  // null: refused
     } cases[] = {
-        {true, "C:\\t5\\my tools\\cmd.exe", "\"C:\\t5\\my tools\\cmd.exe\" /d /v:off /c \"Uninstall_Qyx.Bat\""},
+        {true, "C:\\t5\\my tools\\cmd.exe",
+         "\"C:\\t5\\my tools\\cmd.exe\" /d /v:off /c call \"Uninstall_Qyx.Bat\" & del \"Uninstall_Qyx.Bat\""},
         {false, "C:\\My Dos\\COMMAND.COM", "\"C:\\My Dos\\COMMAND.COM\" /c \"Uninstall_Qyx.Bat\""},
         {false, "", " /c \"Uninstall_Qyx.Bat\""},
         {true, "C:\\a\" b\\cmd.exe", nullptr},

@@ -846,7 +846,8 @@ TEST_F(UninstallTest, OddFolderNamesRemoveExactlyTheirOwnFiles)
         if (IsNtFamily()) {
             EXPECT_EQ("<missing>", line);
         } else {
-            EXPECT_NE(std::string::npos, line.find("cmd.exe /d /v:off /c \"" SELF_REMOVAL_SCRIPT_NAME "\"")) << line;
+            EXPECT_NE(std::string::npos, line.find("cmd.exe /d /v:off /c call \"" SELF_REMOVAL_SCRIPT_NAME "\" & del \"" SELF_REMOVAL_SCRIPT_NAME "\""))
+                << line;
         }
     }
 }
@@ -1134,7 +1135,8 @@ TEST_F(UninstallTest, UsersInterpreterSettingStartsNoOtherProgram)
     if (IsNtFamily()) {
         EXPECT_EQ("<missing>", ReadFile(log));
     } else {
-        EXPECT_EQ("\"" + tools + "\\cmd.exe\" /d /v:off /c \"" SELF_REMOVAL_SCRIPT_NAME "\"\n", ReadFile(log));
+        EXPECT_EQ("\"" + tools + "\\cmd.exe\" /d /v:off /c call \"" SELF_REMOVAL_SCRIPT_NAME "\" & del \"" SELF_REMOVAL_SCRIPT_NAME "\"\n",
+                  ReadFile(log));
     }
 }
 
