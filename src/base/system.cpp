@@ -16,9 +16,28 @@ int CompareTextNoCase(const char* a, const char* b)
 static int g_platformId = -1;
 static int g_majorVersion;
 
+// The system's own answer: ntdll's RtlGetVersion (Windows 2000 on), which a compatibility
+// layer that a user sets does not change, unlike GetVersionExA, which such a layer answers
+// as Windows 98 would. The 9x family's ntdll has no such export; neither has NT 4.0's, and
+// neither family knows compatibility layers, so there GetVersionExA is the system's word.
+static bool SystemVersion(int* platformId, int* majorVersion)
+{
+    typedef LONG(WINAPI * RtlGetVersionFn)(OSVERSIONINFOW*);
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    RtlGetVersionFn getVersion = ntdll ? (RtlGetVersionFn)(void*)GetProcAddress(ntdll, "RtlGetVersion") : nullptr;
+    if (!getVersion) return false;
+    OSVERSIONINFOW info;
+    ZeroMemory(&info, sizeof info);
+    info.dwOSVersionInfoSize = sizeof info;
+    if (getVersion(&info) < 0) return false;
+    *platformId = (int)info.dwPlatformId;
+    *majorVersion = (int)info.dwMajorVersion;
+    return true;
+}
+
 int WinNtMajorVersion()
 {
-    if (g_platformId == -1) {
+    if (g_platformId == -1 && !SystemVersion(&g_platformId, &g_majorVersion)) {
         OSVERSIONINFOA info;
         ZeroMemory(&info, sizeof info);
         info.dwOSVersionInfoSize = sizeof info;

@@ -9,7 +9,8 @@ void BuildLeadByteTable();
 // Locale-aware case-insensitive comparison: -1, 0 or 1; -2 when the system call fails.
 int CompareTextNoCase(const char* a, const char* b);
 
-// Major version on the NT platform, 0 on the 9x family. Asks the system once.
+// Major version on the NT platform, 0 on the 9x family. Asks the system once, in a way
+// that a compatibility layer set by a user cannot fake.
 int WinNtMajorVersion();
 
 // The full path of the running program into out (kPathCapacity bytes), in its long form

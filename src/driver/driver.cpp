@@ -126,10 +126,25 @@ void ShutDown(HMODULE richEdit)
 
 int RunProgram(HINSTANCE instance, const char* commandTail)
 {
-    HMODULE richEdit = StartUp(instance, nullptr);
+    Switch mode = ParseSwitch(commandTail, &SilentMode);
+    // The script runs these after the program's files were deleted: a module in the
+    // program folder then is someone else's. The warning reads its texts from the program
+    // and the language file (data); the pause needs nothing at all.
+    if (mode == SwitchWait || mode == SwitchWarning) {
+        RestrictDllSearch();
+        TheExtResource.UseProgram(instance);
+        if (mode == SwitchWait) {
+            WaitForUninstallToEnd();
+        } else {
+            TheLanguage.LoadLanguageFile(PRODUCT_LANGUAGE_FILE);
+            ShowWarning();
+        }
+        return 0;
+    }
 
+    HMODULE richEdit = StartUp(instance, nullptr);
     int exitCode = 0;
-    switch (ParseSwitch(commandTail, &SilentMode)) {
+    switch (mode) {
     case SwitchUninstall: RunUninstall(); break;
     case SwitchUninstallCommand:
         // A quiet uninstall shows no box: its caller learns this way of a missing list and
@@ -141,8 +156,8 @@ int RunProgram(HINSTANCE instance, const char* commandTail)
         }
         break;
     case SwitchSetup: RunSetup(); break;
-    case SwitchWait: WaitForUninstallToEnd(); break;
-    case SwitchWarning: ShowWarning(); break;
+    case SwitchWait:
+    case SwitchWarning:
     case SwitchClean:
     case SwitchNothing: break;
     }

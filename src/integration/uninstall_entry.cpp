@@ -57,11 +57,14 @@ void RegisterUninstall()
     char selfPath[kPathCapacity];
     // A cut path would name another file: nothing of the entry that needs it is written.
     if (!ProgramPath(selfPath)) return;
-    // Started by that path alone, the program runs in uninstall mode.
-    SetRegString(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "UninstallString", selfPath);
+    // Started by that path alone, the program runs in uninstall mode. In quotes: the system
+    // runs the entry as a command line, where an unquoted "C:\Program Files\..." would
+    // start "C:\Program.exe" first.
+    char text[kPathCapacity + 32];
+    if (FormatText(text, sizeof text, "\"%s\"", selfPath))
+        SetRegString(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "UninstallString", text);
 
     // What the system's list of installed programs and package managers read.
-    char text[kPathCapacity + 32];
     if (FormatText(text, sizeof text, "\"%s\" /uninstall /s", selfPath))
         SetRegString(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "QuietUninstallString", text);
     if (FormatText(text, sizeof text, "%s,0", selfPath))

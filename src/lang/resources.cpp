@@ -20,7 +20,10 @@ void ExtResource::Load(HMODULE programModule, const char* path)
     bool ok = path ? CopyText(modulePath, sizeof modulePath, path) &&
                          ReplaceNameOfPath(modulePath, sizeof modulePath, PRODUCT_LANGUAGE_MODULE)
                    : ModuleSiblingPath(PRODUCT_LANGUAGE_MODULE, modulePath);
-    HMODULE module = ok ? LoadLibraryA(modulePath) : NULL;
+    // As a data file: its resources are read, its code (an entry point too) never runs.
+    // Whoever could write the program folder could otherwise run code with the rights of
+    // the set-up or the uninstall.
+    HMODULE module = ok ? LoadLibraryExA(modulePath, NULL, LOAD_LIBRARY_AS_DATAFILE) : NULL;
     if (module) {
         ResourceModule = module;
         Loaded = true;
@@ -28,6 +31,12 @@ void ExtResource::Load(HMODULE programModule, const char* path)
         ResourceModule = programModule;
     }
     ProgramModule = programModule;
+}
+
+void ExtResource::UseProgram(HMODULE programModule)
+{
+    Unload();
+    ProgramModule = ResourceModule = programModule;
 }
 
 void ExtResource::Unload()

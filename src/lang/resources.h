@@ -15,6 +15,8 @@ public:
     // path: null for the program folder, else any path whose name part is replaced.
     void Load(HMODULE programModule, const char* path);
     void Unload();
+    // The program itself as the resource module, whatever lies beside it.
+    void UseProgram(HMODULE programModule);
 };
 
 extern ExtResource TheExtResource;

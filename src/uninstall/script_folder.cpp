@@ -15,9 +15,8 @@ bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'
 // missing (NT 4.0) an access list given at creation is not merged with the parent's
 // inheritable entries anyway.
 #define SECURITY_CALLS(X)                                                                              \
-    X(OpenProcessToken) X(GetTokenInformation) X(IsValidSid) X(CopySid) X(InitializeSid)                \
-    X(GetSidSubAuthority) X(InitializeAcl) X(AddAccessAllowedAce) X(GetAce) X(InitializeSecurityDescriptor) \
-    X(SetSecurityDescriptorDacl) X(GetKernelObjectSecurity) X(GetSecurityDescriptorOwner) X(EqualSid)
+    X(InitializeSid) X(GetSidSubAuthority) X(InitializeAcl) X(AddAccessAllowedAce) X(GetAce)      \
+    X(InitializeSecurityDescriptor) X(SetSecurityDescriptorDacl) X(SetSecurityDescriptorOwner)
 
 struct SecurityCalls {
 #define DECLARE_CALL(name) decltype(&::name) name;
@@ -49,6 +48,44 @@ SecurityCalls Calls;
 
 } // namespace
 
+bool MachineTempFolder(char* out)
+{
+    out[0] = '\0';
+    // The system's own Windows folder: GetWindowsDirectoryA gives a user's private one
+    // under Terminal Services (GetSystemWindowsDirectoryA: Windows 2000 on).
+    typedef UINT(WINAPI * SystemWindowsDirectoryFn)(LPSTR, UINT);
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    SystemWindowsDirectoryFn systemWindows =
+        kernel ? (SystemWindowsDirectoryFn)(void*)GetProcAddress(kernel, "GetSystemWindowsDirectoryA") : nullptr;
+    char windows[kPathCapacity];
+    UINT n = systemWindows ? systemWindows(windows, sizeof windows) : GetWindowsDirectoryA(windows, sizeof windows);
+    char root[4] = {windows[0], ':', '\\', '\0'};
+    // A local drive only: a folder on another machine is that machine's to change.
+    if (n < 3 || n >= sizeof windows || windows[1] != ':' || windows[2] != '\\' ||
+        GetDriveTypeA(root) != DRIVE_FIXED || !AppendBackslash(windows, sizeof windows) ||
+        !JoinPath(out, kPathCapacity, windows, "Temp\\"))
+        return false;
+    DWORD attributes = GetFileAttributesA(out);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+bool ScriptParentFolder(char* out)
+{
+    if (WinNtMajorVersion()) return MachineTempFolder(out);
+    // No privilege boundary on the 9x family: the user's own temporary folder.
+    DWORD n = GetTempPathA(kPathCapacity, out);
+    if (n == 0 || n >= kPathCapacity || !AppendBackslash(out, kPathCapacity)) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
 bool ScriptStartedEventName(const char* folderName, char* out, size_t capacity)
 {
     bool ours = folderName[0] == 'Q' && folderName[1] == 'y' && folderName[2] == 'x';
@@ -75,43 +112,31 @@ ScriptFolder::~ScriptFolder()
     if (started_) CloseHandle(started_);
 }
 
-// Full control for SYSTEM and the token's owner, passed on to everything made inside, and
-// nothing taken over from the temporary folder (whose user may do anything there).
+// Full control for SYSTEM and the Administrators group, which owns the folder, passed on
+// to everything made inside, and nothing taken over from the folder above. Not the token's
+// user or owner: the same user's processes without elevation hold that SID too.
 bool ScriptFolder::PrepareSecurity()
 {
     if (!ResolveSecurityCalls(&Calls)) return false;
     const SecurityCalls& c = Calls;
-    HANDLE token;
-    if (!c.OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-    union {
-        TOKEN_OWNER owner;
-        BYTE bytes[sizeof(TOKEN_OWNER) + SECURITY_MAX_SID_SIZE + 16];
-    } info;
-    union {
-        TOKEN_USER user;
-        BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE + 16];
-    } user;
-    DWORD needed = 0;
-    bool ok = c.GetTokenInformation(token, TokenOwner, &info, sizeof info, &needed) && c.IsValidSid(info.owner.Owner) &&
-              c.CopySid(sizeof ownerSid_, ownerSid_, info.owner.Owner) &&
-              c.GetTokenInformation(token, TokenUser, &user, sizeof user, &needed) && c.IsValidSid(user.user.User.Sid) &&
-              c.CopySid(sizeof userSid_, userSid_, user.user.User.Sid);
-    CloseHandle(token);
-    if (!ok) return false;
-
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-    if (!c.InitializeSid(systemSid_, &nt, 1)) return false;
+    if (!c.InitializeSid(systemSid_, &nt, 1) || !c.InitializeSid(adminsSid_, &nt, 2)) return false;
     *c.GetSidSubAuthority(systemSid_, 0) = SECURITY_LOCAL_SYSTEM_RID;
+    *c.GetSidSubAuthority(adminsSid_, 0) = SECURITY_BUILTIN_DOMAIN_RID;
+    *c.GetSidSubAuthority(adminsSid_, 1) = DOMAIN_ALIAS_RID_ADMINS;
 
     PACL acl = reinterpret_cast<PACL>(acl_);
     if (!c.InitializeAcl(acl, sizeof acl_, ACL_REVISION)) return false;
-    PSID sids[2] = {systemSid_, ownerSid_};
+    PSID sids[2] = {systemSid_, adminsSid_};
     for (DWORD i = 0; i < 2; ++i) {
         void* ace;
         if (!c.AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sids[i]) || !c.GetAce(acl, i, &ace)) return false;
         static_cast<ACE_HEADER*>(ace)->AceFlags = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
     }
+    // Setting the group as owner needs a token that holds it: an uninstaller without
+    // administrator rights makes no script folder at all.
     if (!c.InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+        !c.SetSecurityDescriptorOwner(&descriptor_, adminsSid_, FALSE) ||
         !c.SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE))
         return false;
     if (c.SetSecurityDescriptorControl)
@@ -119,22 +144,14 @@ bool ScriptFolder::PrepareSecurity()
     return WinNtMajorVersion() < 5;
 }
 
-// The folder opened is a plain folder (no link put in its place) owned by this process's
-// token: its owner or its user (some systems give new files the token's user as owner).
-bool ScriptFolder::HeldFolderIsOurs()
+// The folder opened is a plain folder, no link put in its place. Its owner is not asked:
+// where it stands, in the machine's temporary folder, no user may remove or rename a
+// folder of someone else's, and this one was made new under a name nobody had taken.
+bool ScriptFolder::HeldFolderIsPlain()
 {
-    const SecurityCalls& c = Calls;
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(held_, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return false;
-    DWORD descriptor[256];
-    DWORD needed = 0;
-    PSID owner = NULL;
-    BOOL defaulted = FALSE;
-    return c.GetKernelObjectSecurity(held_, OWNER_SECURITY_INFORMATION, descriptor, sizeof descriptor, &needed) &&
-           c.GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) && owner &&
-           (c.EqualSid(owner, ownerSid_) || c.EqualSid(owner, userSid_));
+    return GetFileInformationByHandle(held_, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 bool ScriptFolder::Make(const char* parent)
@@ -169,7 +186,7 @@ bool ScriptFolder::Make(const char* parent)
     if (!made_) return false;
     held_ = CreateFileA(path_, FILE_LIST_DIRECTORY | READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
-    if (held_ == INVALID_HANDLE_VALUE || !HeldFolderIsOurs()) {
+    if (held_ == INVALID_HANDLE_VALUE || !HeldFolderIsPlain()) {
         // What stands there now is not ours to remove.
         made_ = false;
         Release();

@@ -1,7 +1,7 @@
-// The NT family's folder for the self-removal script: made fresh for each run under the
-// temporary folder, whose access list lets only SYSTEM and the owner of this process's
-// token (the Administrators group when elevated) write or replace anything in it. A process
-// of the same user without elevation can then neither rewrite the script while it waits nor
+// The NT family's folder for the self-removal script: made fresh for each run in the
+// machine's temporary folder, owned by the Administrators group, with an access list that
+// lets only SYSTEM and Administrators write, remove or replace anything in it. A process of
+// the same user without elevation can then neither rewrite the script while it waits nor
 // put another in its place.
 #pragma once
 #include <windows.h>
@@ -33,10 +33,9 @@ public:
 
 private:
     bool PrepareSecurity();
-    bool HeldFolderIsOurs();
+    bool HeldFolderIsPlain();
 
-    DWORD ownerSid_[SECURITY_MAX_SID_SIZE / sizeof(DWORD) + 1];
-    DWORD userSid_[SECURITY_MAX_SID_SIZE / sizeof(DWORD) + 1];
+    DWORD adminsSid_[SECURITY_MAX_SID_SIZE / sizeof(DWORD) + 1];
     DWORD systemSid_[SECURITY_MAX_SID_SIZE / sizeof(DWORD) + 1];
     DWORD acl_[96];
     SECURITY_DESCRIPTOR descriptor_;
@@ -47,6 +46,16 @@ private:
     HANDLE started_ = NULL;
     bool made_ = false;
 };
+
+// The machine's temporary folder (the system's Windows folder's "Temp", ending in a
+// backslash) into out (kPathCapacity bytes), where only administrators may remove or
+// replace what another made. False, leaving out empty, when it is not a plain folder on a
+// local drive.
+bool MachineTempFolder(char* out);
+
+// Where the self-removal script goes (ending in a backslash): the machine's temporary
+// folder on the NT family, the user's on the 9x family. False, leaving out empty, if none.
+bool ScriptParentFolder(char* out);
 
 // The name of the event that tells the uninstaller that its script runs, for the script's
 // folder of that name, into out (capacity bytes). False for a folder name that is not of

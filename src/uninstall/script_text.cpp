@@ -1,5 +1,6 @@
 #include "uninstall/script_text.h"
 #include "base/path.h"
+#include "base/product.h"
 #include "base/text.h"
 
 namespace {
@@ -56,11 +57,17 @@ bool ComposeDeletionBlock(char* out, size_t capacity, const char* programPath, c
 {
     char program[kScriptPieceCapacity];
     char directory[kScriptPieceCapacity];
-    if (!EscapeBatchText(program, sizeof program, programPath) ||
-        !EscapeBatchText(directory, sizeof directory, folder))
+    char folderWithSeparator[kScriptPieceCapacity];
+    char listPath[kScriptPieceCapacity];
+    char list[kScriptPieceCapacity];
+    if (!CopyText(folderWithSeparator, sizeof folderWithSeparator, folder) ||
+        !AppendBackslash(folderWithSeparator, sizeof folderWithSeparator) ||
+        !JoinPath(listPath, sizeof listPath, folderWithSeparator, PRODUCT_LIST_FILE) ||
+        !EscapeBatchText(program, sizeof program, programPath) ||
+        !EscapeBatchText(directory, sizeof directory, folder) || !EscapeBatchText(list, sizeof list, listPath))
         return Fail(out, capacity);
-    bool ok = FormatText(out, capacity, "del \"%s\"\r\nrd \"%s\"\r\nif not exist \"%s\" goto done\r\n",
-                         program, directory, program);
+    bool ok = FormatText(out, capacity, "del \"%s\"\r\ndel \"%s\"\r\nrd \"%s\"\r\nif not exist \"%s\" goto done\r\n",
+                         program, list, directory, program);
     return ok || Fail(out, capacity);
 }
 
@@ -77,29 +84,108 @@ bool ComposeScriptTail(char* out, size_t capacity, const char* programPath, cons
 }
 
 bool ComposeInterpreterCommand(char* out, size_t capacity, bool cmdDialect, const char* interpreter,
-                               const char* scriptPath, bool alwaysQuote, const char* ownFolder)
+                               const char* scriptPath)
 {
     bool quote = false;
     for (const char* p = interpreter; *p; ++p) {
         if ((unsigned char)*p < 0x20 || *p == '"') return Fail(out, capacity);
         if (*p == ' ') quote = true;
     }
-    if (interpreter[0] && alwaysQuote) quote = true;
     const char* q = quote ? "\"" : "";
-    if (!ownFolder) {
-        bool ok = cmdDialect ? FormatText(out, capacity, "%s%s%s /d /v:off /c \"%s\"", q, interpreter, q, scriptPath)
-                             : FormatText(out, capacity, "%s%s%s /c \"%s\"", q, interpreter, q, scriptPath);
-        return ok || Fail(out, capacity);
+    // cmd may refuse the running script its own deletion; once the call returns it has let
+    // go of the file, and the line deletes what is left.
+    bool ok = cmdDialect ? FormatText(out, capacity, "%s%s%s /d /v:off /c call \"%s\" & del \"%s\"", q, interpreter, q,
+                                      scriptPath, scriptPath)
+                         : FormatText(out, capacity, "%s%s%s /c \"%s\"", q, interpreter, q, scriptPath);
+    return ok || Fail(out, capacity);
+}
+
+#define SCRIPT_VALUE(name) "\"%" name "%\""
+
+bool BatchPathReference(char* out, size_t capacity, const char* path, const char* variable)
+{
+    bool ascii = true;
+    for (const char* p = path; *p; ++p)
+        if ((unsigned char)*p >= 0x7F) ascii = false;
+    if (ascii) return EscapeBatchText(out, capacity, path);
+    // Not named here, yet it must be quotable all the same.
+    for (const char* p = path; *p; ++p)
+        if ((unsigned char)*p < 0x20 || *p == '"') return Fail(out, capacity);
+    return FormatText(out, capacity, "%%%s%%", variable) || Fail(out, capacity);
+}
+
+bool ComposeReferencedScript(char* out, size_t capacity, const char* program, const char* list, const char* folder,
+                             const char* script)
+{
+    char block[kScriptBlockCapacity];
+    bool ok = FormatText(block, sizeof block, "del \"%s\"\r\ndel \"%s\"\r\nrd \"%s\"\r\nif not exist \"%s\" goto done\r\n",
+                         program, list, folder, program) &&
+              FormatText(out, capacity, "\"%s\" /wait\r\n", program);
+    for (int i = 0; i < kScriptDeletionAttempts; ++i) ok = ok && AppendText(out, capacity, block);
+    size_t used = ok ? TextLength(out) : 0;
+    ok = ok && FormatText(out + used, capacity - used, ":done\r\nif exist \"%s\" \"%s\" /warning\r\ndel \"%s\"", program,
+                          program, script);
+    return ok || Fail(out, capacity);
+}
+
+namespace {
+
+// Appends "name=value" and its NUL at *used; false when it does not fit (one byte is kept
+// for the block's final NUL) or the value holds a control character.
+bool AppendVariable(char* out, size_t capacity, size_t* used, const char* name, const char* value1,
+                    const char* value2 = "")
+{
+    const char* values[2] = {value1, value2};
+    for (const char* v : values)
+        for (const char* p = v; *p; ++p)
+            if ((unsigned char)*p < 0x20) return false;
+    size_t length = TextLength(name) + 1 + TextLength(value1) + TextLength(value2);
+    if (*used + length + 2 > capacity) return false;
+    return FormatText(out + *used, capacity - *used, "%s=%s%s", name, value1, value2) &&
+           (*used += length + 1, true);
+}
+
+} // namespace
+
+bool ComposeScriptEnvironment(char* out, size_t capacity, const ScriptEnvironment& e, size_t* length)
+{
+    *length = 0;
+    if (capacity < 2) return false;
+    char folder[kScriptPieceCapacity];
+    char system[kScriptPieceCapacity];
+    size_t used = 0;
+    // Sorted by name, as the system keeps an environment.
+    bool ok = CopyText(folder, sizeof folder, e.folder) && AppendBackslash(folder, sizeof folder) &&
+              CopyText(system, sizeof system, e.systemFolder) && AppendBackslash(system, sizeof system) &&
+              AppendVariable(out, capacity, &used, "COMSPEC", system, "cmd.exe") &&
+              AppendVariable(out, capacity, &used, "PATH", e.systemFolder) &&
+              AppendVariable(out, capacity, &used, "PATHEXT", ".COM;.EXE;.BAT;.CMD") &&
+              AppendVariable(out, capacity, &used, SCRIPT_FOLDER_VARIABLE, e.folder) &&
+              AppendVariable(out, capacity, &used, SCRIPT_LIST_VARIABLE, folder, PRODUCT_LIST_FILE) &&
+              AppendVariable(out, capacity, &used, SCRIPT_PROGRAM_VARIABLE, e.programPath) &&
+              AppendVariable(out, capacity, &used, SCRIPT_PATH_VARIABLE, e.scriptPath) &&
+              AppendVariable(out, capacity, &used, SCRIPT_OWN_FOLDER_VARIABLE, e.scriptFolder) &&
+              AppendVariable(out, capacity, &used, "SystemRoot", e.windowsFolder) &&
+              AppendVariable(out, capacity, &used, "TEMP", e.tempFolder) &&
+              AppendVariable(out, capacity, &used, "TMP", e.tempFolder) &&
+              AppendVariable(out, capacity, &used, "windir", e.windowsFolder);
+    if (!ok) {
+        out[0] = out[1] = '\0';
+        return false;
     }
-    // The interpreter reads this line itself: nothing in the name may mean anything to it.
-    if (!cmdDialect || !ownFolder[0]) return Fail(out, capacity);
-    for (const char* p = ownFolder; *p; ++p)
-        if (!((*p >= '0' && *p <= '9') || (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')))
-            return Fail(out, capacity);
-    // The script deletes itself last; some interpreters let go of its file only when the
-    // call returns, and only then can its folder go: with the script still in it, where
-    // its own deletion was refused. Nobody but this program may put anything there.
-    bool ok = FormatText(out, capacity, "%s%s%s /d /v:off /c call \"%s\" & cd .. & rd /s /q \"%s\"", q, interpreter,
-                         q, scriptPath, ownFolder);
+    out[used++] = '\0';
+    *length = used;
+    return true;
+}
+
+bool ComposeVariableInterpreterCommand(char* out, size_t capacity, const char* interpreter)
+{
+    for (const char* p = interpreter; *p; ++p)
+        if ((unsigned char)*p < 0x20 || *p == '"') return Fail(out, capacity);
+    // "/e:on": the "rd /s" below is an extension, which a user's setting could turn off.
+    bool ok = CopyText(out, capacity, "\"") && AppendText(out, capacity, interpreter) &&
+              AppendText(out, capacity,
+                         "\" /d /e:on /v:off /c call " SCRIPT_VALUE(SCRIPT_PATH_VARIABLE)
+                         " & rd /s /q " SCRIPT_VALUE(SCRIPT_OWN_FOLDER_VARIABLE));
     return ok || Fail(out, capacity);
 }

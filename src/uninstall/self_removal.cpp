@@ -1,6 +1,7 @@
 // The self-removal script: written, started, and the process ends.
 #include <windows.h>
 #include "base/path.h"
+#include "base/product.h"
 #include "base/system.h"
 #include "base/text.h"
 #include "driver/driver.h"
@@ -8,6 +9,7 @@
 #include "uninstall/listfile.h"
 #include "uninstall/script_folder.h"
 #include "uninstall/script_text.h"
+#include "uninstall/undone.h"
 #include "uninstall/uninstall.h"
 #include "uninstall/undone.h"
 
@@ -49,14 +51,16 @@ bool ToBatchPath(const char* path, char* out, size_t capacity)
     return ShortPathOf(path, shortPath) && ToOemExactly(shortPath, out, capacity);
 }
 
-// The NT family's interpreter: the system folder's own cmd.exe, whatever the environment
-// says (a user's COMSPEC would choose what runs with the uninstaller's rights).
-bool SystemInterpreter(char* out)
+// The system folder (without a final backslash) and its cmd.exe: the NT family's
+// interpreter, whatever the environment says (a user's COMSPEC would choose what runs with
+// the uninstaller's rights).
+bool SystemInterpreter(char* systemFolder, char* interpreter)
 {
-    char system[kPathCapacity];
-    UINT n = GetSystemDirectoryA(system, sizeof system);
-    return n > 0 && n < sizeof system && AppendBackslash(system, sizeof system) &&
-           JoinPath(out, kPathCapacity, system, "cmd.exe");
+    UINT n = GetSystemDirectoryA(systemFolder, kPathCapacity);
+    if (n == 0 || n >= kPathCapacity) return false;
+    char folder[kPathCapacity];
+    return CopyText(folder, sizeof folder, systemFolder) && AppendBackslash(folder, sizeof folder) &&
+           JoinPath(interpreter, kPathCapacity, folder, "cmd.exe");
 }
 
 // The 9x family's script: a new file in the temporary folder, under the usual name or,
@@ -79,79 +83,57 @@ bool WritePiece(HANDLE file, const char* piece)
     return WriteFile(file, piece, length, &written, NULL) && written == length;
 }
 
-} // namespace
-
-void WriteSelfRemovalScript(const char* programPath)
+// The NT family: a folder of the script's own in the machine's temporary folder, an ASCII
+// script that names any other path through the environment composed here, and the
+// system's cmd.exe without a console (whose process would hold its current folder),
+// started in the system folder.
+// Returns only when the script could not be written or started, leaving nothing of it.
+void RunScriptOnNt(const char* programPath, const char* folder, const char* parent)
 {
-    // Every piece that does not depend on the script's own name is composed before any file
-    // is made: a script cut short could name another file than the one meant.
-    char tempFolder[kPathCapacity];
-    DWORD n = GetTempPathA(sizeof tempFolder, tempFolder);
-    if (n == 0 || n >= sizeof tempFolder || !AppendBackslash(tempFolder, sizeof tempFolder)) return;
-
-    // The folder the "rd" line removes is the program's own, whatever the current
-    // directory has become.
-    char folder[kPathCapacity];
-    if (!ProgramFolderOf(programPath, folder, sizeof folder)) return;
-
-    bool ntFamily = WinNtMajorVersion() != 0;
+    char systemFolder[kPathCapacity];
     char interpreter[kPathCapacity];
-    interpreter[0] = '\0';
-    if (ntFamily) {
-        if (!SystemInterpreter(interpreter)) return;
-    } else {
-        // No privilege boundary on the 9x family: its interpreter is the one the user chose.
-        n = GetEnvironmentVariableA("COMSPEC", interpreter, sizeof interpreter);
-        if (n >= sizeof interpreter) interpreter[0] = '\0';
-    }
-    // The script is written for the interpreter that runs it: cmd also where the system
-    // reports the 9x family.
-    bool cmdDialect = ntFamily || IsCmdInterpreter(interpreter);
-
-    char batchProgram[kPathCapacity];
-    char batchFolder[kPathCapacity];
-    if (!ToBatchPath(programPath, batchProgram, sizeof batchProgram) ||
-        !ToBatchPath(folder, batchFolder, sizeof batchFolder))
-        return;
-    char firstLine[kScriptPieceCapacity];
-    char block[kScriptPieceCapacity];
-    if (!ComposeScriptFirstLine(firstLine, sizeof firstLine, cmdDialect, batchProgram) ||
-        !ComposeDeletionBlock(block, sizeof block, batchProgram, batchFolder))
+    char windowsFolder[kPathCapacity];
+    char commandLine[kScriptCommandCapacity];
+    char listPath[kPathCapacity];
+    char programReference[kScriptPieceCapacity];
+    char listReference[kScriptPieceCapacity];
+    char folderReference[kScriptPieceCapacity];
+    UINT n = GetWindowsDirectoryA(windowsFolder, sizeof windowsFolder);
+    if (!SystemInterpreter(systemFolder, interpreter) || n == 0 || n >= sizeof windowsFolder ||
+        !CopyText(listPath, sizeof listPath, folder) || !AppendBackslash(listPath, sizeof listPath) ||
+        !AppendText(listPath, sizeof listPath, PRODUCT_LIST_FILE) ||
+        !BatchPathReference(programReference, sizeof programReference, programPath, SCRIPT_PROGRAM_VARIABLE) ||
+        !BatchPathReference(listReference, sizeof listReference, listPath, SCRIPT_LIST_VARIABLE) ||
+        !BatchPathReference(folderReference, sizeof folderReference, folder, SCRIPT_FOLDER_VARIABLE) ||
+        !ComposeVariableInterpreterCommand(commandLine, sizeof commandLine, interpreter))
         return;
 
-    // The interpreter starts in the script's folder and names the script without a path:
-    // no character of the temporary folder's path reaches its command line or the script.
     ScriptFolder own;
-    char scriptFolder[kPathCapacity];
-    char scriptName[64];
+    if (!own.Make(parent)) return;
     char scriptPath[kPathCapacity];
-    HANDLE file;
-    if (ntFamily) {
-        if (!own.Make(tempFolder)) return;
-        if (!CopyText(scriptFolder, sizeof scriptFolder, own.Path()) ||
-            !CopyText(scriptName, sizeof scriptName, SELF_REMOVAL_SCRIPT_NAME) ||
-            !JoinPath(scriptPath, sizeof scriptPath, scriptFolder, "\\" SELF_REMOVAL_SCRIPT_NAME)) {
-            own.Remove();
-            return;
-        }
-        file = CreateFileA(scriptPath, GENERIC_WRITE, 0, own.Security(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
-    } else {
-        if (!CopyText(scriptFolder, sizeof scriptFolder, tempFolder)) return;
-        file = CreateScriptIn(tempFolder, scriptName, sizeof scriptName, scriptPath);
-    }
+    char tempFolder[kPathCapacity];
+    static char environment[kScriptEnvironmentCapacity];
+    size_t environmentLength = 0;
+    ScriptEnvironment values = {systemFolder, windowsFolder, nullptr, programPath, folder, scriptPath, own.Path()};
+    bool composed = JoinPath(scriptPath, sizeof scriptPath, own.Path(), "\\" SELF_REMOVAL_SCRIPT_NAME) &&
+                    CopyText(tempFolder, sizeof tempFolder, parent);
+    values.tempFolder = tempFolder;
+    // The temporary folder without its final backslash, as the system gives TEMP.
+    if (composed && TextLength(tempFolder) > 3) tempFolder[TextLength(tempFolder) - 1] = '\0';
+    char scriptReference[kScriptPieceCapacity];
+    static char script[kScriptBlockCapacity * (kScriptDeletionAttempts + 1)];
+    composed = composed && ComposeScriptEnvironment(environment, sizeof environment, values, &environmentLength) &&
+               BatchPathReference(scriptReference, sizeof scriptReference, scriptPath, SCRIPT_PATH_VARIABLE) &&
+               ComposeReferencedScript(script, sizeof script, programReference, listReference, folderReference,
+                                       scriptReference);
+    HANDLE file = composed ? CreateFileA(scriptPath, GENERIC_WRITE, 0, own.Security(), CREATE_NEW,
+                                         FILE_ATTRIBUTE_NORMAL, NULL)
+                           : INVALID_HANDLE_VALUE;
     if (file == INVALID_HANDLE_VALUE) {
         own.Remove();
         return;
     }
-
-    char tail[kScriptPieceCapacity];
-    char commandLine[kScriptCommandCapacity];
-    bool written = ComposeScriptTail(tail, sizeof tail, batchProgram, scriptName) &&
-                   ComposeInterpreterCommand(commandLine, sizeof commandLine, cmdDialect, interpreter, scriptName,
-                                             ntFamily, ntFamily ? own.Name() : nullptr) &&
-                   WritePiece(file, firstLine);
-    for (int i = 0; i < kScriptDeletionAttempts; ++i) written = written && WritePiece(file, block);
-    written = written && WritePiece(file, tail);
+    bool written = WritePiece(file, script);
     if (!CloseHandle(file)) written = false;
     if (!written) {
         DeleteFileA(scriptPath);
@@ -159,55 +141,122 @@ void WriteSelfRemovalScript(const char* programPath)
         return;
     }
 
+    // Owned until this process ends; the script's pause waits for that (not inherited).
+    CreateMutexA(NULL, TRUE, kUninstallRunningName);
+    // This process must not hold the program folder either.
+    SetCurrentDirectoryA(systemFolder);
     STARTUPINFOA startup;
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
-    HANDLE nullDevice = INVALID_HANDLE_VALUE;
-    if (ntFamily) {
-        startup.dwFlags = STARTF_USESHOWWINDOW;
-        startup.wShowWindow = SW_HIDE;
-    } else {
-        // Inheritable, or the interpreter could not use it as its standard handles.
-        SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
-        nullDevice = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, NULL);
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = nullDevice;
-        startup.hStdOutput = nullDevice;
-        startup.hStdError = nullDevice;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessA(interpreter, commandLine, NULL, NULL, FALSE, DETACHED_PROCESS, environment, systemFolder,
+                        &startup, &process)) {
+        DeleteFileA(scriptPath);
+        own.Remove();
+        return;
+    }
+    // Until the interpreter runs the script, this process holds its folder.
+    HANDLE waitFor[2] = {own.StartedEvent(), process.hProcess};
+    WaitForMultipleObjects(2, waitFor, FALSE, kScriptStartWaitMs);
+    // The process ends here: a quiet uninstall's caller learns of work left undone.
+    ExitProcess(SilentMode && UndoneSoFar() != 0 ? kExitWorkLeftUndone : 0);
+}
+
+// The 9x family: the script in the user's temporary folder, in the OEM code page, run by
+// the interpreter the user chose (there is no privilege boundary to cross). Returns only
+// when the script could not be written or started, leaving nothing of it.
+void RunScriptOn9x(const char* programPath, const char* folder, const char* tempFolder)
+{
+    char interpreter[kPathCapacity];
+    interpreter[0] = '\0';
+    DWORD n = GetEnvironmentVariableA("COMSPEC", interpreter, sizeof interpreter);
+    if (n >= sizeof interpreter) interpreter[0] = '\0';
+    // The script is written for the interpreter that runs it: cmd also where the system
+    // reports the 9x family.
+    bool cmdDialect = IsCmdInterpreter(interpreter);
+
+    char batchProgram[kPathCapacity];
+    char batchFolder[kPathCapacity];
+    char firstLine[kScriptPieceCapacity];
+    static char block[kScriptBlockCapacity];
+    if (!ToBatchPath(programPath, batchProgram, sizeof batchProgram) ||
+        !ToBatchPath(folder, batchFolder, sizeof batchFolder) ||
+        !ComposeScriptFirstLine(firstLine, sizeof firstLine, cmdDialect, batchProgram) ||
+        !ComposeDeletionBlock(block, sizeof block, batchProgram, batchFolder))
+        return;
+
+    // The interpreter starts in the temporary folder and names the script without a path:
+    // no character of that folder's path reaches its command line or the script.
+    char scriptName[64];
+    char scriptPath[kPathCapacity];
+    HANDLE file = CreateScriptIn(tempFolder, scriptName, sizeof scriptName, scriptPath);
+    if (file == INVALID_HANDLE_VALUE) return;
+    char tail[kScriptPieceCapacity];
+    char commandLine[kScriptCommandCapacity];
+    bool written = ComposeScriptTail(tail, sizeof tail, batchProgram, scriptName) &&
+                   ComposeInterpreterCommand(commandLine, sizeof commandLine, cmdDialect, interpreter, scriptName) &&
+                   WritePiece(file, firstLine);
+    for (int i = 0; i < kScriptDeletionAttempts; ++i) written = written && WritePiece(file, block);
+    written = written && WritePiece(file, tail);
+    if (!CloseHandle(file)) written = false;
+    if (!written) {
+        DeleteFileA(scriptPath);
+        return;
     }
 
-    // Owned until this process ends; the script's pause waits for that (not inherited).
-    CreateMutexA(NULL, TRUE, kUninstallRunningName);
+    STARTUPINFOA startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    // Inheritable, or the interpreter could not use it as its standard handles.
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
+    HANDLE nullDevice = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, NULL);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nullDevice;
+    startup.hStdOutput = nullDevice;
+    startup.hStdError = nullDevice;
 
+    CreateMutexA(NULL, TRUE, kUninstallRunningName);
     // Neither this process nor the interpreter may hold the program folder.
     SetCurrentDirectoryA("..");
     PROCESS_INFORMATION process;
-    BOOL started = CreateProcessA(ntFamily ? interpreter : NULL, commandLine, NULL, NULL, TRUE,
-                                  ntFamily ? 0 : DETACHED_PROCESS, NULL, scriptFolder, &startup, &process);
+    BOOL started = CreateProcessA(NULL, commandLine, NULL, NULL, TRUE, DETACHED_PROCESS, NULL, tempFolder, &startup,
+                                  &process);
     if (nullDevice != INVALID_HANDLE_VALUE) CloseHandle(nullDevice);
-    if (ntFamily) {
-        if (started) {
-            // The interpreter holds the folder as its current directory once it runs the
-            // script; until then this process holds it.
-            HANDLE waitFor[2] = {own.StartedEvent(), process.hProcess};
-            WaitForMultipleObjects(2, waitFor, FALSE, kScriptStartWaitMs);
-        } else {
-            DeleteFileA(scriptPath);
-            own.Remove();
-        }
+    if (!started) {
+        DeleteFileA(scriptPath);
+        return;
     }
     // The process ends here: a quiet uninstall's caller learns of work left undone.
     ExitProcess(SilentMode && UndoneSoFar() != 0 ? kExitWorkLeftUndone : 0);
 }
 
+} // namespace
+
+void WriteSelfRemovalScript(const char* programPath)
+{
+    // The folder the script removes is the program's own, whatever the current directory
+    // has become.
+    char folder[kPathCapacity];
+    char parent[kPathCapacity];
+    if (ProgramFolderOf(programPath, folder, sizeof folder) && ScriptParentFolder(parent)) {
+        if (WinNtMajorVersion())
+            RunScriptOnNt(programPath, folder, parent);
+        else
+            RunScriptOn9x(programPath, folder, parent);
+    }
+    // Back here, no script runs: the program, the list and the folder stay.
+    NoteUndone(UndoneScript);
+}
+
 void WaitForUninstallToEnd()
 {
-    // Started by the uninstaller's script from its own folder: the uninstaller waits for
-    // this sign before it lets go of the folder.
-    char current[kPathCapacity];
+    // Started by the uninstaller's script, whose environment names the script's folder:
+    // the uninstaller waits for this sign before it lets go of the folder.
+    char scriptFolder[kPathCapacity];
     char eventName[64];
-    DWORD n = GetCurrentDirectoryA(sizeof current, current);
-    if (n > 0 && n < sizeof current && ScriptStartedEventName(NameOfPath(current), eventName, sizeof eventName)) {
+    DWORD n = GetEnvironmentVariableA(SCRIPT_OWN_FOLDER_VARIABLE, scriptFolder, sizeof scriptFolder);
+    if (n > 0 && n < sizeof scriptFolder &&
+        ScriptStartedEventName(NameOfPath(scriptFolder), eventName, sizeof eventName)) {
         if (HANDLE started = OpenEventA(EVENT_MODIFY_STATE, FALSE, eventName)) {
             SetEvent(started);
             CloseHandle(started);

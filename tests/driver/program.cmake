@@ -1,5 +1,5 @@
 bramix_test(program_test SOURCES program_test.cpp FAMILIES SERIAL
-            DEPENDS uninstall german_module hostile_module boxmark planted_riched32 planted_version)
+            DEPENDS uninstall german_module hostile_module marking_module boxmark planted_riched32 planted_version)
 
 # DLLs named like the ones the program loads (riched32.dll at run time, VERSION.dll as an
 # import), each marking its loading, for the program folder or the current directory.

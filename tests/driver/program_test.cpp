@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "lang/textkey.h"
 #include "support/process.h"
 #include "support/sandbox.h"
 #include "support/tempfolder.h"
@@ -121,20 +122,73 @@ TEST_F(ProgramTest, WarningNamesTheProgram)
     EXPECT_STREQ("information", IconStyleName(icon));
 }
 
-TEST_F(ProgramTest, WarningTakesTextsFromTheLanguageModule)
+// The script runs "/wait" and "/warning" after the program's files were deleted: a
+// module in the program folder then is someone else's, and neither loads it, not even as
+// data. The warning's texts come from the program.
+TEST_F(ProgramTest, WaitAndWarningLoadNoModuleFromTheProgramFolder)
 {
-    UseModule("german_module");
+    UseModule("marking_module");
     std::string caption, text;
     IconStyle icon;
     Warning(&caption, &text, &icon);
-    EXPECT_EQ("Bramix entfernen", caption);
-    // The module lacks string 5106: it comes from the executable.
-    EXPECT_EQ("Entfernen abgeschlossen\nYou should delete " + program_ + " manually", text);
+    EXPECT_EQ("Uninstall Bramix", caption);
+    EXPECT_EQ("Uninstall completed\nYou should delete " + program_ + " manually", text);
+    ExpectQuietRun("/wait");
+    EXPECT_FALSE(PathExists(folder_ / "qyxlng.dll.loaded"));
+}
+
+// A language module is read as data: its texts and dialogs are shown, in a set-up run and
+// in an uninstall, and its code never runs.
+TEST_F(ProgramTest, LanguageModuleIsReadAndItsCodeNeverRuns)
+{
+    UseModule("marking_module");
+    {
+        HANDLE process = Start("/setup");
+        ASSERT_TRUE(process);
+        HWND setup = WaitForDialog("Bramix einrichten", 20000, GetProcessId(process));
+        EXPECT_TRUE(setup) << "no set-up dialog from the module";
+        if (setup) PressButton(setup, IDCANCEL);
+        EXPECT_TRUE(FinishProcess(process, 20000).finished);
+    }
+    {
+        HANDLE process = Start("");
+        ASSERT_TRUE(process);
+        HWND box = WaitForDialog("Bramix entfernen", 20000, GetProcessId(process));
+        EXPECT_TRUE(box) << "no confirmation with the module's caption";
+        if (box) PressButton(box, IDNO);
+        ProcessResult r = FinishProcess(process, 20000);
+        EXPECT_TRUE(r.finished);
+        EXPECT_EQ(0u, r.exitCode);
+    }
+    EXPECT_TRUE(PathExists(folder_ / "keep.txt")) << "answered No, yet uninstalled";
+    EXPECT_FALSE(PathExists(folder_ / "qyxlng.dll.loaded")) << "the module's entry point ran";
+}
+
+// The mark works: the module's entry point leaves it once the module is loaded as code.
+TEST_F(ProgramTest, MarkingModuleMarksWhenItsCodeRuns)
+{
+    UseModule("marking_module");
+    HMODULE module = LoadLibraryA((folder_ / "qyxlng.dll").c_str());
+    ASSERT_TRUE(module);
+    FreeLibrary(module);
+    EXPECT_TRUE(PathExists(folder_ / "qyxlng.dll.loaded"));
 }
 
 TEST_F(ProgramTest, WarningTreatsTranslatedTextsAsData)
 {
-    UseModule("hostile_module");
+    // Texts that try to act as formats and overflow the message buffer, from the language
+    // file (the warning reads no module).
+    const std::string digits = "0123456789012345678901234567890123456789012345678901234567890123456789"
+                               "0123456789012345678901234567890123456789012345678901234567890123456789"
+                               "0123456789012345678901234567890123456789012345678901234567890123456789"
+                               "0123456789012345678901234567890123456789";
+    char caption_[9], done[9], manually[9];
+    MakeTextKey(caption_, 's', nullptr, "Uninstall Bramix");
+    MakeTextKey(done, 's', nullptr, "Uninstall completed");
+    MakeTextKey(manually, 's', nullptr, "You should delete %s manually");
+    WriteFile(folder_ / "uninstall.lng", std::string("***messages***\r\n") + caption_ + "=\"%s%s%s%n\"\r\n" + done +
+                                             "=\"%d%x%s " + digits + "\"\r\n" + manually + "=\"%s %s %n %d " + digits +
+                                             "\"\r\n");
     std::string caption, text;
     IconStyle icon;
     Warning(&caption, &text, &icon);

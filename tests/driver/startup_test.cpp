@@ -2,19 +2,38 @@
 // and the order that lets a language module decide the text direction.
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
+#include <vector>
 #include "driver/driver.h"
 #include "driver/globals.h"
 #include "lang/language.h"
 #include "lang/resources.h"
 #include "lang/textkey.h"
 #include "resources/resource.h"
+#include "setup_ui/import_hook.h"
 #include "support/tempfolder.h"
 
 namespace {
 
+// Every LoadIconA call of start-up: the module asked and the icon's name.
+std::vector<std::pair<HINSTANCE, std::string>> g_iconRequests;
+HICON WINAPI RecordIconRequest(HINSTANCE module, LPCSTR name)
+{
+    g_iconRequests.push_back({module, IS_INTRESOURCE(name) ? std::string("#") : std::string(name)});
+    // The system's own, not through the hooked import.
+    typedef HICON(WINAPI * LoadIconFn)(HINSTANCE, LPCSTR);
+    return ((LoadIconFn)(void*)GetProcAddress(GetModuleHandleA("user32.dll"), "LoadIconA"))(module, name);
+}
+
 class StartUpTest : public ::testing::Test {
 protected:
-    void Start(const std::string& folder) { richEdit_ = StartUp(GetModuleHandleA(NULL), (folder + "\\").c_str()); }
+    void Start(const std::string& folder)
+    {
+        g_iconRequests.clear();
+        ImportHook icons("user32.dll", "LoadIconA", (void*)RecordIconRequest);
+        ASSERT_TRUE(icons.Installed());
+        richEdit_ = StartUp(GetModuleHandleA(NULL), (folder + "\\").c_str());
+    }
     void TearDown() override
     {
         ShutDown(richEdit_);
@@ -63,8 +82,12 @@ TEST_F(StartUpTest, WithModuleAndFileStringsComeFromTheProgramThroughTheFile)
     EXPECT_STREQ("Uninstall Bramix", GetString(IDS_UNINSTALL_CAPTION)) << "the module was asked";
     EXPECT_STREQ("Bramix archiver", GetString(IDS_DISPLAY_NAME)) << "the module was asked";
     EXPECT_NE(GetModuleHandleA(NULL), ResourceModule);
-    EXPECT_EQ(LoadIconA(ResourceModule, "QYXICON"), DialogIcon) << "the icon is not the module's";
-    EXPECT_NE(LoadIconA(GetModuleHandleA(NULL), "QYXICON"), DialogIcon);
+    // The icon is the module's: asked of the module (a module read as data gives a new
+    // handle for each request under Wine, so the handles alone cannot tell).
+    ASSERT_EQ(1u, g_iconRequests.size());
+    EXPECT_EQ(ResourceModule, g_iconRequests[0].first);
+    EXPECT_EQ("QYXICON", g_iconRequests[0].second);
+    EXPECT_TRUE(DialogIcon != NULL);
 }
 
 // The module's "RTL" dialog decides the direction: the module must be chosen before the

@@ -42,7 +42,7 @@ std::vector<std::string> UninstallEntry()
             k + " [Publisher] = The Bramix developers",
             k + " [QuietUninstallString] = \"" + self + "\" /uninstall /s",
             k + " [URLInfoAbout] = https://www.bramix.example/",
-            k + " [UninstallString] = " + self};
+            k + " [UninstallString] = \"" + self + "\""};
 }
 
 std::vector<std::string> WithoutSizeEstimate(std::vector<std::string> lines)
@@ -439,7 +439,7 @@ TEST_F(ApplySetupTest, ProgramFoldersWithOddNamesAreNamedIntact)
         EXPECT_EQ(folder + "\\qyxext.dll", ReadString(HKEY_CLASSES_ROOT, "CLSID\\" CLASS_ID "\\InProcServer32", ""));
         EXPECT_EQ(program, ReadString(HKEY_LOCAL_MACHINE, kAppPaths, ""));
         EXPECT_EQ(installation, ReadString(HKEY_LOCAL_MACHINE, kAppPaths, "Path"));
-        EXPECT_EQ(folder + "\\appreg_probe.exe", ReadString(HKEY_LOCAL_MACHINE, kUninstall, "UninstallString"));
+        EXPECT_EQ("\"" + folder + "\\appreg_probe.exe\"", ReadString(HKEY_LOCAL_MACHINE, kUninstall, "UninstallString"));
         EXPECT_EQ(program, ReadLink(DesktopLink()).path);
         EXPECT_EQ(program, ReadLink(Group() + "\\Bramix.lnk").path);
         EXPECT_EQ(folder + "\\Bramix.hlp", ReadLink(Group() + "\\Bramix help.lnk").path);

@@ -24,7 +24,7 @@ protected:
         EXPECT_TRUE(r.finished);
         EXPECT_EQ(0u, r.exitCode);
         elapsedMs_ = r.elapsedMs;
-        EXPECT_EQ(probe, ReadString(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "UninstallString"));
+        EXPECT_EQ("\"" + probe + "\"", ReadString(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "UninstallString"));
         DWORD type = 0;
         std::string data;
         if (!ReadValue(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "EstimatedSize", &type, &data)) return -1;
@@ -90,7 +90,7 @@ TEST_F(UninstallEntryTest, EveryValueOfTheEntry)
         std::string data;  // without the terminator for strings
     } expected[] = {
         {"DisplayName", REG_SZ, "Bramix archiver"},
-        {"UninstallString", REG_SZ, self},
+        {"UninstallString", REG_SZ, "\"" + self + "\""},
         {"QuietUninstallString", REG_SZ, "\"" + self + "\" /uninstall /s"},
         {"DisplayIcon", REG_SZ, self + ",0"},
         {"DisplayVersion", REG_SZ, "1.0"},
@@ -132,6 +132,34 @@ TEST_F(UninstallEntryTest, SizeOfTheListedFiles)
     // Set-up run again without the list: the earlier figure goes.
     DeleteFileA((folder / PRODUCT_LIST_FILE).c_str());
     EXPECT_EQ(-1, EstimateFrom(folder.Path()));
+}
+
+// The system runs the entry as a command line: from a folder whose path holds blanks it
+// starts the program there, never a "Program.exe" planted where the path's first word ends.
+TEST_F(UninstallEntryTest, TheCommandStartsTheProgramPastBlanks)
+{
+    TempFolder temp;
+    const std::string folder = temp / "Program Files\\Bramix";
+    MakeFolder(folder);
+    WriteFile(In(folder, PRODUCT_LIST_FILE), "uninstall_entry_probe.exe\r\n");
+    EstimateFrom(folder);
+    ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\uninstall_entry_probe.exe").c_str(), (temp / "Program.exe").c_str(), FALSE));
+
+    std::string command = ReadString(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY, "UninstallString");
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    ASSERT_TRUE(CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, temp.Path().c_str(),
+                               &startup, &process));
+    char image[MAX_PATH + 1];
+    DWORD size = sizeof image;
+    BOOL named = QueryFullProcessImageNameA(process.hProcess, 0, image, &size);
+    TerminateProcess(process.hProcess, 0);
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    ASSERT_TRUE(named);
+    EXPECT_EQ(In(folder, "uninstall_entry_probe.exe"), std::string(image, size));
 }
 
 // A program in the root of a drive counts its listed files, not the drive.

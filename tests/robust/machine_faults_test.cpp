@@ -347,7 +347,7 @@ TEST_F(MachineFaultTest, ProgramFolderOf240CharactersIsNamedWholeEverywhere)
     SilentSetup(folder);
     EXPECT_EQ(folder + "\\Bramix.exe", ReadString(HKEY_LOCAL_MACHINE, kAppPathsKey, ""));
     EXPECT_EQ(folder, ReadString(HKEY_LOCAL_MACHINE, kAppPathsKey, "Path"));
-    EXPECT_EQ(program, ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"));
+    EXPECT_EQ("\"" + program + "\"", ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"));
     EXPECT_EQ("\"" + program + "\" /uninstall /s", ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, "QuietUninstallString"));
     EXPECT_EQ(program + ",0", ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayIcon"));
     EXPECT_EQ(folder, ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, "InstallLocation"));

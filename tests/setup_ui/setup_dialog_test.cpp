@@ -207,7 +207,8 @@ TEST_F(SetupDialog, DialogsAndIconComeFromTheLanguageModule)
     richEdit_ = StartUp(GetModuleHandleA(NULL), (folder.Path() + "\\").c_str());
     ASSERT_TRUE(TheExtResource.Loaded);
     EXPECT_TRUE(DialogIcon != NULL);
-    EXPECT_EQ(LoadIconA(ResourceModule, "QYXICON"), DialogIcon) << "the icon is not the module's";
+    // Which module the icon is asked of is seen in startup_test: a module read as data gives
+    // a new handle for each request under Wine, so handles cannot be compared here.
     EXPECT_NE(LoadIconA(ProgramModule, "QYXICON"), DialogIcon);
 
     bool setupSeen = false, itemsSeen = false, doneSeen = false;
@@ -380,7 +381,7 @@ TEST_F(SetupDialog, OkSavesWhatTheBoxesShow)
     EXPECT_TRUE(PathExists(box_.desktop + "\\Bramix.lnk"));
     EXPECT_FALSE(PathExists(Group()));
     EXPECT_EQ('\0', ProgramGroupFolder[0]) << "no group, nothing to open";
-    EXPECT_EQ(ProgramPath(), ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"));
+    EXPECT_EQ("\"" + ProgramPath() + "\"", ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"));
 }
 
 TEST_F(SetupDialog, CancelSavesAndAppliesNothing)
@@ -451,7 +452,7 @@ TEST_F(SetupDialog, SilentModeConfirmsTheChoicesUnseen)
         EXPECT_EQ("OtherIsoTool", ReadString(HKEY_CLASSES_ROOT, ".iso", ""));
         EXPECT_EQ(!c.saved, PathExists(Group()));
         EXPECT_EQ(c.saved ? "" : Group(), std::string(ProgramGroupFolder));
-        EXPECT_EQ(ProgramPath(), ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"));
+        EXPECT_EQ("\"" + ProgramPath() + "\"", ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"));
         box_.RemoveProductLinks();
         ProgramGroupFolder[0] = '\0';
     }

@@ -159,7 +159,7 @@ protected:
     void Uninstall()
     {
         std::string command = ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString");
-        ASSERT_EQ(program_, command);
+        ASSERT_EQ("\"" + program_ + "\"", command);
         HANDLE process = StartProcess(command, "");
         ASSERT_TRUE(process);
         HWND box = WaitForDialog("Uninstall Bramix", 20000, GetProcessId(process));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 #include <string>
+#include <vector>
 #include "uninstall/script_text.h"
 
 namespace {
@@ -27,7 +28,16 @@ std::string Script(bool cmdDialect, const char* program, const char* folder, con
 
 std::string Block(const std::string& program, const std::string& folder)
 {
-    return "del \"" + program + "\"\r\nrd \"" + folder + "\"\r\nif not exist \"" + program + "\" goto done\r\n";
+    std::string list = folder + (folder.back() == '\\' ? "" : "\\") + "Uninstall.lst";
+    return "del \"" + program + "\"\r\ndel \"" + list + "\"\r\nrd \"" + folder + "\"\r\nif not exist \"" + program +
+           "\" goto done\r\n";
+}
+
+size_t Lines(const std::string& script)
+{
+    size_t lines = 1;
+    for (size_t at = script.find("\r\n"); at != std::string::npos; at = script.find("\r\n", at + 2)) ++lines;
+    return lines;
 }
 
 TEST(ScriptTextTest, CmdScriptWaitsDeletesFiveTimesAndEndsWithoutLineEnd)
@@ -38,9 +48,7 @@ TEST(ScriptTextTest, CmdScriptWaitsDeletesFiveTimesAndEndsWithoutLineEnd)
     expected += ":done\r\nif exist \"" + p + "\" \"" + p + "\" /warning\r\ndel \"" + kScript + "\"";
     std::string script = Script(true, kProgram, kFolder, kScript);
     EXPECT_EQ(expected, script);
-    size_t lines = 1;
-    for (size_t at = script.find("\r\n"); at != std::string::npos; at = script.find("\r\n", at + 2)) ++lines;
-    EXPECT_EQ(19u, lines);
+    EXPECT_EQ(24u, Lines(script));
 }
 
 TEST(ScriptTextTest, NineXScriptStartsTheProgramWithStartWait)
@@ -53,7 +61,9 @@ TEST(ScriptTextTest, NineXScriptStartsTheProgramWithStartWait)
 
 TEST(ScriptTextTest, DriveRootIsNamedByTheRdLine)
 {
-    EXPECT_NE(std::string::npos, Script(true, "Q:\\uninstall.exe", "Q:\\", kScript).find("\r\nrd \"Q:\\\"\r\n"));
+    std::string script = Script(true, "Q:\\uninstall.exe", "Q:\\", kScript);
+    EXPECT_NE(std::string::npos, script.find("\r\nrd \"Q:\\\"\r\n"));
+    EXPECT_NE(std::string::npos, script.find("\r\ndel \"Q:\\Uninstall.lst\"\r\n"));
 }
 
 TEST(ScriptTextTest, DoublesEveryPercentAndLeavesTheRestAsItIs)
@@ -114,6 +124,20 @@ TEST(ScriptTextTest, PieceThatDoesNotFitIsRefusedWhole)
     EXPECT_EQ(kPoison, piece[kScriptPieceCapacity]);
 }
 
+// The longest paths a piece holds make a block and a script that their buffers hold.
+TEST(ScriptTextTest, LongestPathsFitTheBlockAndTheScript)
+{
+    const std::string folder = "C:\\" + std::string(kScriptPieceCapacity - 40, 'f');
+    const std::string program = folder + "\\" + std::string(31, 'p') + ".exe";  // 1023 bytes
+    ASSERT_EQ(kScriptPieceCapacity - 1u, program.size());
+    static char block[kScriptBlockCapacity];
+    EXPECT_TRUE(ComposeDeletionBlock(block, sizeof block, program.c_str(), folder.c_str()));
+    static char script[kScriptBlockCapacity * (kScriptDeletionAttempts + 1)];
+    EXPECT_TRUE(ComposeReferencedScript(script, sizeof script, program.c_str(), program.c_str(), program.c_str(),
+                                        program.c_str()));
+    EXPECT_EQ(24u, Lines(script));
+}
+
 TEST(ScriptTextTest, PathThatWouldBreakItsLineOrQuotesIsRefused)
 {
     // A TEMP value is anybody's text: "x\r\ndel ..." would be a command line of its own.
@@ -146,7 +170,8 @@ TEST(ScriptTextTest, InterpreterCommandLine)
     memset(command, kPoison, sizeof command);
     ASSERT_TRUE(ComposeInterpreterCommand(command, kScriptCommandCapacity, true,
                                           "C:\\windows\\system32\\cmd.exe", kScript));
-    EXPECT_STREQ("C:\\windows\\system32\\cmd.exe /d /v:off /c \"C:\\TEMP\\Uninstall_Qyx.Bat\"", command);
+    EXPECT_STREQ("C:\\windows\\system32\\cmd.exe /d /v:off /c call \"C:\\TEMP\\Uninstall_Qyx.Bat\" & del \"C:\\TEMP\\Uninstall_Qyx.Bat\"",
+                 command);
     EXPECT_EQ(kPoison, command[strlen(command) + 1]);
     ASSERT_TRUE(ComposeInterpreterCommand(command, kScriptCommandCapacity, false, "C:\\WINDOWS\\COMMAND.COM",
                                           kScript));
@@ -173,62 +198,140 @@ TEST(ScriptTextTest, RecognisesCmdByItsFileName)
     EXPECT_FALSE(IsCmdInterpreter(""));
 }
 
-TEST(ScriptTextTest, InOwnFolderTheScriptIsCalledAndTheFolderRemovedAfterIt)
-{
-    char command[kScriptCommandCapacity + 8];
-    memset(command, kPoison, sizeof command);
-    ASSERT_TRUE(ComposeInterpreterCommand(command, kScriptCommandCapacity, true, "C:\\windows\\system32\\cmd.exe",
-                                          SELF_REMOVAL_SCRIPT_NAME, true, "Qyx0123ABCD"));
-    EXPECT_STREQ("\"C:\\windows\\system32\\cmd.exe\" /d /v:off /c call \"Uninstall_Qyx.Bat\" & cd .. & rd /s /q \"Qyx0123ABCD\"",
-                 command);
-    EXPECT_EQ(kPoison, command[strlen(command) + 1]);
-    // A name the interpreter could read as more than a name, an empty one, or another
-    // interpreter than cmd: refused.
-    for (const char* folder : {"a\"&rd C:\\", "Qyx%OS%", "a b", "a&b", ""}) {
-        SCOPED_TRACE(folder);
-        memset(command, kPoison, sizeof command);
-        EXPECT_FALSE(ComposeInterpreterCommand(command, kScriptCommandCapacity, true, "C:\\cmd.exe",
-                                               SELF_REMOVAL_SCRIPT_NAME, true, folder));
-        EXPECT_STREQ("", command);
-    }
-    EXPECT_FALSE(ComposeInterpreterCommand(command, kScriptCommandCapacity, false, "C:\\COMMAND.COM",
-                                           SELF_REMOVAL_SCRIPT_NAME, false, "Qyx0123ABCD"));
-    // The whole line must fit, the folder's part too.
-    std::string interpreter = "C:\\" + std::string(kScriptCommandCapacity - 60, 'i') + "\\cmd.exe";
-    ASSERT_TRUE(ComposeInterpreterCommand(command, kScriptCommandCapacity, true, interpreter.c_str(),
-                                          SELF_REMOVAL_SCRIPT_NAME, true));
-    memset(command, kPoison, sizeof command);
-    EXPECT_FALSE(ComposeInterpreterCommand(command, kScriptCommandCapacity, true, interpreter.c_str(),
-                                           SELF_REMOVAL_SCRIPT_NAME, true, "Qyx0123ABCD"));
-    EXPECT_STREQ("", command);
-    EXPECT_EQ(kPoison, command[kScriptCommandCapacity]);
-}
-
-TEST(ScriptTextTest, InterpreterIsQuotedWhereItHoldsABlankOrAlways)
+TEST(ScriptTextTest, InterpreterIsQuotedWhereItHoldsABlank)
 {
     char command[kScriptCommandCapacity + 8];
     const struct {
-        bool cmdDialect, alwaysQuote;
+        bool cmdDialect;
         const char* interpreter;
         const char* expected;  // null: refused
     } cases[] = {
-        {true, true, "C:\\windows\\system32\\cmd.exe",
-         "\"C:\\windows\\system32\\cmd.exe\" /d /v:off /c \"Uninstall_Qyx.Bat\""},
-        {true, false, "C:\\t5\\my tools\\cmd.exe", "\"C:\\t5\\my tools\\cmd.exe\" /d /v:off /c \"Uninstall_Qyx.Bat\""},
-        {false, false, "C:\\My Dos\\COMMAND.COM", "\"C:\\My Dos\\COMMAND.COM\" /c \"Uninstall_Qyx.Bat\""},
-        {false, true, "", " /c \"Uninstall_Qyx.Bat\""},
-        {true, false, "C:\\a\" b\\cmd.exe", nullptr},
-        {false, false, "C:\\a\r\nb\\COMMAND.COM", nullptr},
+        {true, "C:\\t5\\my tools\\cmd.exe",
+         "\"C:\\t5\\my tools\\cmd.exe\" /d /v:off /c call \"Uninstall_Qyx.Bat\" & del \"Uninstall_Qyx.Bat\""},
+        {false, "C:\\My Dos\\COMMAND.COM", "\"C:\\My Dos\\COMMAND.COM\" /c \"Uninstall_Qyx.Bat\""},
+        {false, "", " /c \"Uninstall_Qyx.Bat\""},
+        {true, "C:\\a\" b\\cmd.exe", nullptr},
+        {false, "C:\\a\r\nb\\COMMAND.COM", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.interpreter);
         memset(command, kPoison, sizeof command);
         bool ok = ComposeInterpreterCommand(command, kScriptCommandCapacity, c.cmdDialect, c.interpreter,
-                                            SELF_REMOVAL_SCRIPT_NAME, c.alwaysQuote);
+                                            SELF_REMOVAL_SCRIPT_NAME);
         EXPECT_EQ(c.expected != nullptr, ok);
         EXPECT_STREQ(c.expected ? c.expected : "", command);
         EXPECT_EQ(kPoison, command[strlen(command) + 1]);
     }
+}
+
+// ---- The NT family's script: every path through the environment --------------------------
+
+TEST(ScriptTextTest, PathsAreNamedAsTheyStandWhereAsciiElseByTheirVariable)
+{
+    const struct {
+        const char* path;
+        const char* expected;  // null: refused
+    } cases[] = {
+        {"C:\\Program Files\\a%TEMP%b!x!&^(y)\\uninstall.exe", "C:\\Program Files\\a%%TEMP%%b!x!&^(y)\\uninstall.exe"},
+        {"C:\\Pezu\xF1" "ero\\uninstall.exe", "%QYXPROGRAM%"},
+        {"C:\\Pezu\xF1" "ero%OS%\\uninstall.exe", "%QYXPROGRAM%"},
+        {"C:\\a\x7F\\uninstall.exe", "%QYXPROGRAM%"},
+        {"C:\\a\"b\\uninstall.exe", nullptr},
+        {"C:\\\xF1\"b\\uninstall.exe", nullptr},
+        {"C:\\\xF1\r\ndel C:\\x", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        char out[64];
+        memset(out, kPoison, sizeof out);
+        EXPECT_EQ(c.expected != nullptr, BatchPathReference(out, 60, c.path, SCRIPT_PROGRAM_VARIABLE));
+        EXPECT_STREQ(c.expected ? c.expected : "", out);
+        EXPECT_EQ(kPoison, out[60]);
+    }
+    char out[16];
+    memset(out, kPoison, sizeof out);
+    EXPECT_FALSE(BatchPathReference(out, 12, "C:\\\xF1", SCRIPT_PROGRAM_VARIABLE));  // "%QYXPROGRAM%" needs 13
+    EXPECT_STREQ("", out);
+    EXPECT_EQ(kPoison, out[12]);
+}
+
+TEST(ScriptTextTest, ReferencedScriptIsAsciiWithTheSameLinesAsEveryScript)
+{
+    char script[kScriptPieceCapacity * 2 + 8];
+    memset(script, kPoison, sizeof script);
+    ASSERT_TRUE(ComposeReferencedScript(script, kScriptPieceCapacity * 2, "%QYXPROGRAM%", "%QYXLIST%", "C:\\P%%x",
+                                        "C:\\WINDOWS\\Temp\\Qyx0123ABCD\\Uninstall_Qyx.Bat"));
+    std::string block = "del \"%QYXPROGRAM%\"\r\ndel \"%QYXLIST%\"\r\nrd \"C:\\P%%x\"\r\n"
+                        "if not exist \"%QYXPROGRAM%\" goto done\r\n";
+    std::string expected = "\"%QYXPROGRAM%\" /wait\r\n";
+    for (int i = 0; i < 5; ++i) expected += block;
+    expected += ":done\r\nif exist \"%QYXPROGRAM%\" \"%QYXPROGRAM%\" /warning\r\n"
+                "del \"C:\\WINDOWS\\Temp\\Qyx0123ABCD\\Uninstall_Qyx.Bat\"";
+    EXPECT_EQ(expected, script);
+    EXPECT_EQ(kPoison, script[expected.size() + 1]);
+    EXPECT_EQ(24u, Lines(script));
+    // Refused whole where it does not fit.
+    memset(script, kPoison, sizeof script);
+    EXPECT_FALSE(ComposeReferencedScript(script, expected.size(), "%QYXPROGRAM%", "%QYXLIST%", "C:\\P%%x",
+                                         "C:\\WINDOWS\\Temp\\Qyx0123ABCD\\Uninstall_Qyx.Bat"));
+    EXPECT_STREQ("", script);
+    EXPECT_EQ(kPoison, script[expected.size()]);
+}
+
+TEST(ScriptTextTest, EnvironmentHoldsTheSystemsFoldersAndThePathsSorted)
+{
+    const ScriptEnvironment values = {"C:\\WINDOWS\\system32", "C:\\WINDOWS", "C:\\WINDOWS\\Temp",
+                                      "C:\\Program Files\\Bramix \xE9%OS%\\uninstall.exe", "C:\\Program Files\\Bramix \xE9%OS%",
+                                      "C:\\WINDOWS\\Temp\\Qyx0123ABCD\\Uninstall_Qyx.Bat", "C:\\WINDOWS\\Temp\\Qyx0123ABCD"};
+    std::string expected;
+    for (const char* entry : {"COMSPEC=C:\\WINDOWS\\system32\\cmd.exe", "PATH=C:\\WINDOWS\\system32",
+                              "PATHEXT=.COM;.EXE;.BAT;.CMD", "QYXFOLDER=C:\\Program Files\\Bramix \xE9%OS%",
+                              "QYXLIST=C:\\Program Files\\Bramix \xE9%OS%\\Uninstall.lst",
+                              "QYXPROGRAM=C:\\Program Files\\Bramix \xE9%OS%\\uninstall.exe",
+                              "QYXSCRIPT=C:\\WINDOWS\\Temp\\Qyx0123ABCD\\Uninstall_Qyx.Bat",
+                              "QYXSCRIPTDIR=C:\\WINDOWS\\Temp\\Qyx0123ABCD", "SystemRoot=C:\\WINDOWS",
+                              "TEMP=C:\\WINDOWS\\Temp", "TMP=C:\\WINDOWS\\Temp", "windir=C:\\WINDOWS"})
+        expected += std::string(entry) + '\0';
+    expected += '\0';
+    std::vector<char> block(expected.size() + 8, kPoison);
+    size_t length = 0;
+    ASSERT_TRUE(ComposeScriptEnvironment(block.data(), expected.size(), values, &length));
+    EXPECT_EQ(expected, std::string(block.data(), length));
+    EXPECT_EQ(kPoison, block[expected.size()]);
+
+    // One byte short, or a value that would end its entry early: no block at all.
+    std::fill(block.begin(), block.end(), kPoison);
+    EXPECT_FALSE(ComposeScriptEnvironment(block.data(), expected.size() - 1, values, &length));
+    EXPECT_EQ(0u, length);
+    EXPECT_EQ(std::string(2, '\0'), std::string(block.data(), 2));
+    EXPECT_EQ(kPoison, block[expected.size() - 1]);
+    ScriptEnvironment broken = values;
+    broken.programPath = "C:\\a\nPATH=C:\\evil\\uninstall.exe";
+    EXPECT_FALSE(ComposeScriptEnvironment(block.data(), block.size(), broken, &length));
+    // A drive root as the program folder names the list in it.
+    ScriptEnvironment root = values;
+    root.folder = "Q:\\";
+    ASSERT_TRUE(ComposeScriptEnvironment(block.data(), block.size(), root, &length));
+    EXPECT_NE(std::string::npos, std::string(block.data(), length).find(std::string("\0QYXLIST=Q:\\Uninstall.lst\0")));
+}
+
+TEST(ScriptTextTest, VariableCommandCallsTheScriptByItsPathAndRemovesItsFolderAfter)
+{
+    char command[kScriptCommandCapacity + 8];
+    memset(command, kPoison, sizeof command);
+    ASSERT_TRUE(ComposeVariableInterpreterCommand(command, kScriptCommandCapacity, "C:\\windows\\system32\\cmd.exe"));
+    EXPECT_STREQ("\"C:\\windows\\system32\\cmd.exe\" /d /e:on /v:off /c call \"%QYXSCRIPT%\" & rd /s /q \"%QYXSCRIPTDIR%\"",
+                 command);
+    EXPECT_EQ(kPoison, command[strlen(command) + 1]);
+    std::string interpreter = "C:\\" + std::string(kScriptCommandCapacity - 80, 'i') + "\\cmd.exe";
+    ASSERT_TRUE(ComposeVariableInterpreterCommand(command, kScriptCommandCapacity, interpreter.c_str()));
+    EXPECT_EQ(kScriptCommandCapacity - 1, strlen(command));
+    interpreter = "i" + interpreter;
+    memset(command, kPoison, sizeof command);
+    EXPECT_FALSE(ComposeVariableInterpreterCommand(command, kScriptCommandCapacity, interpreter.c_str()));
+    EXPECT_STREQ("", command);
+    EXPECT_EQ(kPoison, command[kScriptCommandCapacity]);
+    EXPECT_FALSE(ComposeVariableInterpreterCommand(command, kScriptCommandCapacity, "C:\\a\" & b\\cmd.exe"));
 }
 
 TEST(ScriptTextTest, ScriptNamesForEachAttempt)

@@ -15,3 +15,6 @@ bramix_language_module(uninstall_hostile_module uninstall_hostile_module
 # SERIAL: the prefix's real registry, special folders, temporary folder and windows.
 bramix_test(uninstall_test SOURCES uninstall_test.cpp FAMILIES SERIAL LOCKS drive_letters
   DEPENDS uninstall install_helper shim_cmd uninstall_hostile_module boxmark)
+bramix_test(script_folder_test SOURCES script_folder_test.cpp)
+# SERIAL: the prefix's real temporary folder and HKEY_CURRENT_USER\Console.
+bramix_test(script_test SOURCES script_test.cpp FAMILIES SERIAL DEPENDS uninstall)

@@ -3,6 +3,7 @@
 // the integration, the list-driven deletion and the self-removal script.
 #include <gtest/gtest.h>
 #include <ole2.h>
+#include <sddl.h>
 #include <shlobj.h>
 #include <algorithm>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "support/tempfolder.h"
 #include "support/uidriver.h"
 #include "uninstall/listfile.h"
+#include "uninstall/script_folder.h"
 #include "uninstall/script_text.h"
 #include "uninstall/uninstall.h"
 
@@ -406,29 +408,48 @@ protected:
         return true;
     }
 
-    // Waits until the script has ended: the temporary folder empty again (on the NT family
-    // the script lies in a folder of its own there). Under Wine the interpreter's console
-    // may still hold that folder when the interpreter removes it, or refuse the running
-    // script its own deletion; a script folder holding nothing but the script is then
-    // taken as ended, and removed here.
-    static bool ScriptEndedIn(const std::string& tmp)
+    // Waits until the script has ended: the user's temporary folder holds nothing of the
+    // uninstaller's, and the machine's holds no script folder that was not there before
+    // the test (the NT family's script lies in a folder of its own there).
+    bool ScriptEndedIn(const std::string& tmp) const
     {
         DWORD start = GetTickCount();
         for (;;) {
             std::vector<std::string> left = Files(tmp);
-            if (left.empty()) return true;
-            if (GetTickCount() - start >= 20000) {
-                const std::string script = SELF_REMOVAL_SCRIPT_NAME;
-                bool onlyScript = (left.size() == 1 || left.size() == 2) && left[0].size() == 12 &&
-                                  left[0].compare(0, 3, "Qyx") == 0 && left[0].back() == '\\' &&
-                                  (left.size() == 1 || left[1].compare(0, 12 + script.size(), left[0] + script) == 0);
-                if (!onlyScript) return false;
-                printf("note: the script's folder %s stayed after the script had ended\n", left[0].c_str());
-                DeleteTree(tmp + "\\" + left[0].substr(0, 11));
-                return Files(tmp).empty();
+            std::vector<std::string> folders = NewMachineScriptFolders();
+            if (left.empty() && folders.empty()) return true;
+            if (GetTickCount() - start >= 30000) {
+                for (const std::string& f : folders) printf("left in the machine's temporary folder: %s\n", f.c_str());
+                return false;
             }
             Sleep(50);
         }
+    }
+    // The script folders ("Qyx" and eight hex digits) in the machine's temporary folder
+    // that were not there when the test began.
+    std::vector<std::string> NewMachineScriptFolders() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& name : MachineScriptFolders())
+            if (!machineScriptsBefore_.count(name)) out.push_back(name);
+        return out;
+    }
+    static std::set<std::string> MachineScriptFolders()
+    {
+        std::set<std::string> out;
+        for (const std::string& entry : Files(MachineTemp())) {
+            char event[64];
+            if (entry.size() == 12 && entry.back() == '\\' &&
+                ScriptStartedEventName(entry.substr(0, 11).c_str(), event, sizeof event))
+                out.insert(entry.substr(0, 11));
+        }
+        return out;
+    }
+    static std::string MachineTemp()
+    {
+        char windows[MAX_PATH];
+        GetWindowsDirectoryA(windows, sizeof windows);
+        return std::string(windows) + "\\Temp";
     }
     bool ScriptEnded() const { return ScriptEndedIn(tmp_); }
 
@@ -440,6 +461,7 @@ protected:
 
     ScopedWindowsVersion family_{"uninstall.exe", nullptr};
     ScopedWindowsVersion helperFamily_{"install_helper.exe", nullptr};
+    const std::set<std::string> machineScriptsBefore_ = MachineScriptFolders();
     TempFolder temp_;
     // A temporary folder of each test's own: whatever a run leaves there shows.
     const std::string tmp_ = MadeFolder(temp_ / "tmp");
@@ -750,13 +772,10 @@ TEST_F(UninstallTest, WithoutAnInterpreterTheProgramStays)
         EXPECT_TRUE(WaitUntilGone({folder}));
         return;
     }
-    Sleep(3000);
     EXPECT_FALSE(PathExists(folder + "\\Bramix.exe"));
     EXPECT_TRUE(PathExists(folder + "\\uninstall.exe"));
-    // The script was written, and nothing ran it. With no interpreter named, the 9x family
-    // writes for its own one.
-    std::string first = "\"" + folder + "\\uninstall.exe\" /wait\r\n";
-    EXPECT_EQ(0u, ReadFile(ScriptPath()).find("start /wait " + first));
+    // A script that nothing can run is not left behind.
+    EXPECT_TRUE(ScriptEnded()) << ::testing::PrintToString(Files(tmp_));
 }
 
 TEST_F(UninstallTest, ProgramInTheRootOfADrive)
@@ -830,7 +849,8 @@ TEST_F(UninstallTest, OddFolderNamesRemoveExactlyTheirOwnFiles)
         if (IsNtFamily()) {
             EXPECT_EQ("<missing>", line);
         } else {
-            EXPECT_NE(std::string::npos, line.find("cmd.exe /d /v:off /c \"" SELF_REMOVAL_SCRIPT_NAME "\"")) << line;
+            EXPECT_NE(std::string::npos, line.find("cmd.exe /d /v:off /c call \"" SELF_REMOVAL_SCRIPT_NAME "\" & del \"" SELF_REMOVAL_SCRIPT_NAME "\""))
+                << line;
         }
     }
 }
@@ -1031,38 +1051,64 @@ std::string TokenSid(TOKEN_INFORMATION_CLASS which)
     return out;
 }
 
-TEST_F(UninstallTest, ScriptsOwnFolderLetsOnlySystemAndTheOwnerChangeIt)
+std::string OwnerSid(const std::string& path)
+{
+    DWORD descriptor[1024];
+    DWORD needed = 0;
+    PSID owner = NULL;
+    BOOL defaulted = FALSE;
+    char* text = NULL;
+    std::string out;
+    if (GetFileSecurityA(path.c_str(), OWNER_SECURITY_INFORMATION, descriptor, sizeof descriptor, &needed) &&
+        GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) && owner && ConvertSidToStringSidA(owner, &text)) {
+        out = text;
+        LocalFree(text);
+    }
+    return out;
+}
+
+TEST_F(UninstallTest, ScriptsOwnFolderLetsOnlySystemAndAdministratorsChangeIt)
 {
     if (!IsNtFamily()) GTEST_SKIP() << "no access lists on the 9x family";
     std::string folder = temp_ / "Bramix";
     Install(folder, "uninstall.exe\r\n");
+    // Held here, the mutex that the script's pause waits for keeps the script waiting.
+    HANDLE running = CreateMutexA(NULL, TRUE, kUninstallRunningName);
+    ASSERT_TRUE(running);
+    ASSERT_NE(ERROR_ALREADY_EXISTS, GetLastError());
     RunQuietly(folder);
-    // The script waits about two seconds before it deletes anything.
-    std::vector<std::string> made = Files(tmp_);
-    ASSERT_EQ(2u, made.size()) << ::testing::PrintToString(made);
-    std::string name = made[0].substr(0, made[0].size() - 1);
-    ASSERT_EQ(11u, name.size());
-    EXPECT_EQ("Qyx", name.substr(0, 3));
-    EXPECT_EQ(name + "\\" SELF_REMOVAL_SCRIPT_NAME " = ", made[1].substr(0, name.size() + 21));
-    std::string own = tmp_ + "\\" + name;
-    // SYSTEM and the token's owner, and nobody else: nothing taken over from the temporary
-    // folder, whose user may do anything there. (Wine keeps no access lists of its own on
-    // this file system: it shows the file's owner, the token's user, and does not keep
-    // the mark that the list takes nothing over. A limitation of Wine, checked as such, so
-    // that a change of it shows.)
+    std::vector<std::string> made = NewMachineScriptFolders();
+    EXPECT_EQ(std::vector<std::string>{}, Files(tmp_)) << "the user's temporary folder holds nothing";
+    ASSERT_EQ(1u, made.size());
+    std::string own = MachineTemp() + "\\" + made[0];
+    EXPECT_EQ(std::vector<std::string>{SELF_REMOVAL_SCRIPT_NAME " = " + ReadFile(own + "\\" SELF_REMOVAL_SCRIPT_NAME)},
+              Files(own));
+    // Owned by the Administrators group; SYSTEM and Administrators, and nobody else: not
+    // the user, whose processes without elevation hold the user's SID.
+    const std::string user = TokenSid(TokenUser);
+    ASSERT_NE("S-1-5-32-544", user);
     const bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != NULL;
-    const std::string owner = wine ? TokenSid(TokenUser) : TokenSid(TokenOwner);
     for (const std::string& path : {own, own + "\\" SELF_REMOVAL_SCRIPT_NAME}) {
         SCOPED_TRACE(path);
         bool isProtected = false;
         std::vector<DWORD> masks;
         std::vector<std::string> sids = AllowedSids(path, &isProtected, &masks);
-        ASSERT_EQ(2u, sids.size()) << ::testing::PrintToString(sids);
-        EXPECT_EQ("S-1-5-18", sids[0]);
-        EXPECT_EQ(owner, sids[1]);
         EXPECT_EQ((std::vector<DWORD>{FILE_ALL_ACCESS, FILE_ALL_ACCESS}), masks);
-        EXPECT_EQ(!wine, isProtected);
+        if (wine) {
+            // Wine keeps no security descriptor on this file system: it shows one made
+            // from the file's Unix owner and mode, whatever the program gave. (The
+            // descriptor given is checked in script_folder_test.) Should Wine keep it one
+            // day, this fails, and the check below is the one to make.
+            EXPECT_EQ(user, OwnerSid(path));
+            EXPECT_EQ((std::vector<std::string>{"S-1-5-18", user}), sids);
+        } else {
+            EXPECT_EQ("S-1-5-32-544", OwnerSid(path));
+            EXPECT_EQ((std::vector<std::string>{"S-1-5-18", "S-1-5-32-544"}), sids);
+            EXPECT_TRUE(isProtected);
+        }
     }
+    ReleaseMutex(running);
+    CloseHandle(running);
     EXPECT_TRUE(WaitUntilGone({folder}));
     EXPECT_TRUE(ScriptEnded()) << ::testing::PrintToString(Files(tmp_));
 }
@@ -1087,7 +1133,8 @@ TEST_F(UninstallTest, UsersInterpreterSettingStartsNoOtherProgram)
     if (IsNtFamily()) {
         EXPECT_EQ("<missing>", ReadFile(log));
     } else {
-        EXPECT_EQ("\"" + tools + "\\cmd.exe\" /d /v:off /c \"" SELF_REMOVAL_SCRIPT_NAME "\"\n", ReadFile(log));
+        EXPECT_EQ("\"" + tools + "\\cmd.exe\" /d /v:off /c call \"" SELF_REMOVAL_SCRIPT_NAME "\" & del \"" SELF_REMOVAL_SCRIPT_NAME "\"\n",
+                  ReadFile(log));
     }
 }
 

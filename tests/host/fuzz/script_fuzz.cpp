@@ -1,5 +1,5 @@
 // The self-removal script's composers, any three paths: the script either is refused or
-// has its nineteen lines, holds each path whole with every '%' doubled, and no path
+// has its twenty-four lines, holds each path whole with every '%' doubled, and no path
 // brings a line break or a quote of its own into it. The first byte chooses the dialect
 // and the pieces' buffer size; the paths follow, separated by NUL bytes.
 #include <stddef.h>
@@ -80,16 +80,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Check(Quotable(program) && Quotable(folder) && Quotable(script));
     std::string p = Doubled(program), d = Doubled(folder), s = Doubled(script);
+    // The list file in the program folder (a drive root ends in its backslash already).
+    std::string l = Doubled(folder + (folder.empty() || folder.back() == '\\' ? "" : "\\") + "Uninstall.lst");
     std::string expected = cmdDialect ? "\"" + p + "\" /wait\r\n" : "start /wait \"" + p + "\" /wait\r\n";
     for (int i = 0; i < kScriptDeletionAttempts; ++i)
-        expected += "del \"" + p + "\"\r\nrd \"" + d + "\"\r\nif not exist \"" + p + "\" goto done\r\n";
+        expected += "del \"" + p + "\"\r\ndel \"" + l + "\"\r\nrd \"" + d + "\"\r\nif not exist \"" + p + "\" goto done\r\n";
     expected += ":done\r\nif exist \"" + p + "\" \"" + p + "\" /warning\r\ndel \"" + s + "\"";
     std::string whole = first;
     for (int i = 0; i < kScriptDeletionAttempts; ++i) whole += block;
     whole += tail;
     Check(whole == expected);
 
-    // Nineteen lines, each ended by CR LF but the last, with no bare CR or LF anywhere.
+    // Twenty-four lines, each ended by CR LF but the last, with no bare CR or LF anywhere.
     size_t lines = 1;
     for (size_t i = 0; i < whole.size(); ++i) {
         if (whole[i] == '\r') {
@@ -100,6 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Check(whole[i] != '\n');
         }
     }
-    Check(lines == 19);
+    Check(lines == 24);
     return 0;
 }
