@@ -9,5 +9,5 @@ add_test(NAME associations_test_me
   COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE_DIR:associations_test>/associations_test_me.exe)
 # All three copies write and remove the template files beside the test programs.
 set_tests_properties(associations_test associations_test_9x associations_test_me PROPERTIES
-  TIMEOUT 300 RESOURCE_LOCK bramix_program_folder_templates)
+  TIMEOUT 300 RESOURCE_LOCK test_programs)
 bramix_test(legacy_backup_test SOURCES legacy_backup_test.cpp)

@@ -1,6 +1,7 @@
 // The whole uninstaller under faults of its surroundings: a temporary folder it cannot
 // write to, a listed file another program holds open, a list of many deep entries. Each
-// run is quiet ("/uninstall /s"): it must show nothing, end with 0 and harm nothing else.
+// run is quiet ("/uninstall /s"): it must show nothing, end with 0 (3 where it says work is
+// left undone) and harm nothing else.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
@@ -73,28 +74,45 @@ protected:
     std::string restartDeletions_;
 };
 
-TEST_F(FaultTest, UnwritableTemporaryFolderLeavesTheProgramAndItsFolder)
+// The user's temporary folder is the user's to change: the NT family's script lies in the
+// machine's own, so a user's TEMP that cannot be written stops nothing.
+TEST_F(FaultTest, UnwritableUserTemporaryFolderStopsNothing)
 {
     // A missing folder, and a file where the folder should be.
     std::string blocker = temp_ / "not-a-folder";
     WriteFile(blocker, "x");
     for (const std::string& temp : {temp_ / "missing\\deeper", blocker}) {
         SCOPED_TRACE(temp);
+        MakeFolder(folder_);
+        ASSERT_TRUE(CopyFileA(BuiltProgram().c_str(), (folder_ + "\\uninstall.exe").c_str(), FALSE));
         WriteFile(folder_ + "\\Uninstall.lst", "Bramix.exe\r\n");
         WriteFile(folder_ + "\\Bramix.exe", "program");
         {
             ScopedEnvironment tmp("TMP", temp), tempVariable("TEMP", temp);
-            RunQuietly(120000, 3);  // the script could not be written: work left undone
-            // A script is written before the program ends and waits two seconds before it
-            // deletes anything: had one been written, it would show now.
-            EXPECT_EQ(std::vector<std::string>(), ScriptTraces({temp_.Path()}));
+            RunQuietly();
         }
-        EXPECT_EQ(std::vector<std::string>(), ScriptTraces());
-        EXPECT_FALSE(PathExists(folder_ + "\\Bramix.exe"));  // the list was still worked off
-        EXPECT_TRUE(PathExists(folder_ + "\\uninstall.exe"));
-        EXPECT_TRUE(PathExists(folder_ + "\\Uninstall.lst"));  // for the run that finishes
+        EXPECT_TRUE(WaitUntilGone({folder_})) << "the program and its folder stay";
+        EXPECT_EQ(std::vector<std::string>(), ScriptTracesLeft());
+        EXPECT_FALSE(PathExists(temp_ / "missing"));
         EXPECT_EQ("x", ReadFile(blocker));
     }
+}
+
+// Where no script can be made, the list is still worked off, and the program, its folder
+// and its list stay for the run that finishes; the exit code says so.
+TEST_F(FaultTest, NoPlaceForTheScriptLeavesTheProgramAndItsList)
+{
+    WriteFile(folder_ + "\\Uninstall.lst", "Bramix.exe\r\n");
+    WriteFile(folder_ + "\\Bramix.exe", "program");
+    {
+        MachineTempBlocked blocked;
+        ASSERT_TRUE(blocked.Blocked());
+        RunQuietly(120000, 3);
+    }
+    EXPECT_EQ(std::vector<std::string>(), ScriptTraces());
+    EXPECT_FALSE(PathExists(folder_ + "\\Bramix.exe"));  // the list was still worked off
+    EXPECT_TRUE(PathExists(folder_ + "\\uninstall.exe"));
+    EXPECT_TRUE(PathExists(folder_ + "\\Uninstall.lst"));
 }
 
 TEST_F(FaultTest, AListedFileHeldOpenStaysAndTheRestGoes)

@@ -83,3 +83,24 @@ std::vector<std::string> ScriptTracesLeft(unsigned long timeoutMs, const std::ve
         Sleep(50);
     }
 }
+
+MachineTempBlocked::MachineTempBlocked()
+{
+    char windows[MAX_PATH];
+    UINT n = GetSystemWindowsDirectoryA(windows, sizeof windows);
+    if (n == 0 || n >= sizeof windows) return;
+    temp_ = std::string(windows) + "\\Temp";
+    aside_ = temp_ + ".bramix-test-aside";
+    moved_ = MoveFileA(temp_.c_str(), aside_.c_str()) != FALSE;
+    if (!moved_) return;
+    HANDLE file = CreateFileA(temp_.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+    blocked_ = file != INVALID_HANDLE_VALUE;
+    if (blocked_) CloseHandle(file);
+}
+
+MachineTempBlocked::~MachineTempBlocked()
+{
+    if (!moved_) return;
+    if (blocked_) DeleteFileA(temp_.c_str());
+    MoveFileA(aside_.c_str(), temp_.c_str());
+}

@@ -15,3 +15,19 @@ std::vector<std::string> ScriptTraces(const std::vector<std::string>& moreFolder
 // on cores shared with other work); returns what is still there at the timeout.
 std::vector<std::string> ScriptTracesLeft(unsigned long timeoutMs = 60000,
                                           const std::vector<std::string>& moreFolders = {});
+
+// While it lives, the system's temporary folder (the Windows folder's "Temp") is a file:
+// no uninstaller of the NT family can make its script there. Put back when it ends. For
+// tests holding the temp_folders lock only.
+class MachineTempBlocked {
+public:
+    MachineTempBlocked();
+    ~MachineTempBlocked();
+    MachineTempBlocked(const MachineTempBlocked&) = delete;
+    MachineTempBlocked& operator=(const MachineTempBlocked&) = delete;
+    bool Blocked() const { return blocked_; }
+
+private:
+    std::string temp_, aside_;
+    bool moved_ = false, blocked_ = false;
+};

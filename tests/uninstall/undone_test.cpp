@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include "base/product.h"
+#include "support/script_traces.h"
 #include "support/sandbox.h"
 #include "support/uidriver.h"
 #include "uninstall/whole_run.h"
@@ -98,8 +99,9 @@ TEST_P(WorkLeftUndone, IsReportedAndFinishedByASecondRun)
 
 INSTANTIATE_TEST_SUITE_P(QuietAndInteractive, WorkLeftUndone, ::testing::Values(true, false));
 
-// The self-removal script cannot be written (the temporary folder is a file): the
-// uninstaller stays, and so does its entry, from which a second run finishes.
+// The self-removal script cannot be written (the temporary folder it goes to is a file:
+// the machine's on the NT family, the user's on the 9x family): the uninstaller stays, and
+// so does its entry, from which a second run finishes.
 TEST(WorkLeftUndoneByTheScript, KeepsTheEntryForASecondRun)
 {
     WholeRun run;
@@ -107,7 +109,11 @@ TEST(WorkLeftUndoneByTheScript, KeepsTheEntryForASecondRun)
     ASSERT_TRUE(run.Install(folder, kList, {"Bramix.exe", "docs\\manual.txt"}));
     const std::string blocked = run.Temp() / "not-a-folder";
     WriteFile(blocked, "x");
-    {
+    if (IsNtFamily()) {
+        MachineTempBlocked machineTemp;
+        ASSERT_TRUE(machineTemp.Blocked());
+        EXPECT_EQ(3u, run.RunQuietly(folder));
+    } else {
         ScopedEnvironment tmp("TMP", blocked), temp("TEMP", blocked);
         EXPECT_EQ(3u, run.RunQuietly(folder));
     }
