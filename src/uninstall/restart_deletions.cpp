@@ -186,17 +186,24 @@ private:
     int moved_ = 0;
 };
 
-// The 9x family: the files that stayed (wininit.ini removes no folders).
-bool ScheduleInWininit(ListReader& reader, DeletionScope& scope)
+// Calls visit(full path) for each listed file that is still there.
+template <typename Visit>
+void ForEachFileLeft(ListReader& reader, DeletionScope& scope, Visit visit)
 {
-    WininitDeletions pending;
     char line[kListLineCapacity];
     char full[kPathCapacity];
     DWORD attributes;
     scope.NewPass();
     while (reader.NextEntry(line, sizeof line))
         if (scope.Examine(line, full, &attributes) == EntryFile && attributes != INVALID_FILE_ATTRIBUTES)
-            pending.Add(full);
+            visit(full);
+}
+
+// The 9x family: the files that stayed (wininit.ini removes no folders).
+bool ScheduleInWininit(ListReader& reader, DeletionScope& scope)
+{
+    WininitDeletions pending;
+    ForEachFileLeft(reader, scope, [&pending](const char* full) { pending.Add(full); });
     pending.Flush();
     return false;
 }
@@ -204,13 +211,7 @@ bool ScheduleInWininit(ListReader& reader, DeletionScope& scope)
 bool MoveAside(ListReader& reader, DeletionScope& scope)
 {
     HeldAside aside(scope.Folder());
-    char line[kListLineCapacity];
-    char full[kPathCapacity];
-    DWORD attributes;
-    scope.NewPass();
-    while (reader.NextEntry(line, sizeof line))
-        if (scope.Examine(line, full, &attributes) == EntryFile && attributes != INVALID_FILE_ATTRIBUTES)
-            aside.Add(full);
+    ForEachFileLeft(reader, scope, [&aside](const char* full) { aside.Add(full); });
     return aside.Finish() > 0;
 }
 

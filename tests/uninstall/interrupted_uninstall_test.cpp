@@ -23,19 +23,19 @@ struct ForeignOwners {
     ForeignOwners()
     {
         // The prefix's own would be lost at the end.
-        planted = !KeyExists(HKEY_CLASSES_ROOT, ".zip") && !KeyExists(HKEY_CLASSES_ROOT, ".rar");
+        planted = !KeyExists(HKEY_CLASSES_ROOT, ".zip") && !KeyExists(HKEY_CLASSES_ROOT, ".arc");
         if (!planted) {
-            ADD_FAILURE() << "the prefix has a .zip or .rar of its own";
+            ADD_FAILURE() << "the prefix has a .zip or .arc of its own";
             return;
         }
         WriteString(HKEY_CLASSES_ROOT, ".zip", "", "OtherZip");
         WriteString(HKEY_CLASSES_ROOT, ".zip", "Content Type", "application/zip");
-        WriteString(HKEY_CLASSES_ROOT, ".rar", "", "OtherRar");
+        WriteString(HKEY_CLASSES_ROOT, ".arc", "", "OtherArc");
     }
     ~ForeignOwners()
     {
         if (planted)
-            for (const char* key : {".zip", ".rar"}) RegDeleteTreeA(HKEY_CLASSES_ROOT, key);
+            for (const char* key : {".zip", ".arc"}) RegDeleteTreeA(HKEY_CLASSES_ROOT, key);
     }
     bool planted;
 };
@@ -63,7 +63,7 @@ TEST(InterruptedUninstall, RunningItAgainFinishesTheWorkFromEveryMoment)
     // The earlier owners are back.
     EXPECT_EQ("OtherZip", ReadString(HKEY_CLASSES_ROOT, ".zip", ""));
     EXPECT_EQ("application/zip", ReadString(HKEY_CLASSES_ROOT, ".zip", "Content Type"));
-    EXPECT_EQ("OtherRar", ReadString(HKEY_CLASSES_ROOT, ".rar", ""));
+    EXPECT_EQ("OtherArc", ReadString(HKEY_CLASSES_ROOT, ".arc", ""));
 
     int moments = 0;
     for (int step = 1; step < 40; ++step) {
