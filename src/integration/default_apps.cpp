@@ -58,12 +58,12 @@ bool AnyTypeChosen(const SetupOptions* options)
 }
 
 // Removes one of Bramix's values from a shared key, and the key when that value was the
-// last thing in it. True when the value is gone.
-bool RemoveSharedValue(HKEY root, const char* key, const char* name)
+// last thing in it and the key is not the system's own. True when the value is gone.
+bool RemoveSharedValue(HKEY root, const char* key, const char* name, bool systemsKey = false)
 {
     if (!RegValuePresent(root, key, name)) return true;
     DeleteRegValue(root, key, name);
-    DeleteEmptyRegKey(root, key);
+    if (!systemsKey) DeleteEmptyRegKey(root, key);
     return !RegValuePresent(root, key, name);
 }
 
@@ -102,7 +102,8 @@ void RemoveDefaultApps(const SetupOptions* options)
         if (!options->Flags[type]) removed = RemoveExtension(type, extension) && removed;
     });
     if (!AnyTypeChosen(options)) {
-        removed = RemoveSharedValue(HKEY_LOCAL_MACHINE, kRegisteredApplications, kRegisteredName) && removed;
+        // The list of registered applications is the system's, empty or not.
+        removed = RemoveSharedValue(HKEY_LOCAL_MACHINE, kRegisteredApplications, kRegisteredName, true) && removed;
         DeleteRegTree(HKEY_LOCAL_MACHINE, kCapabilities);
         removed = !RegKeyPresent(HKEY_LOCAL_MACHINE, kCapabilities) && removed;
         // Whatever else the system keeps there for Bramix.exe (a user's "Open with" choice) stays.

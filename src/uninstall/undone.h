@@ -12,6 +12,12 @@ enum UndoneWork : unsigned {
     UndoneRunning = 1u << 5,   // a program from the program folder would not close
 };
 
+// The kinds that a second uninstall finishes from the records: they keep the uninstaller,
+// its list, its entry and the machine key. A file that stays (a listed link, a file held
+// without delete sharing) is reported but keeps nothing: no later run can do more for it
+// than the user can, and an uninstaller kept for it would itself be a file left behind.
+const unsigned kUndoneForASecondRun = UndoneGiveBack | UndoneRegistry | UndoneRunning;
+
 void NoteUndone(unsigned work);
 // Every kind noted since the start (or the last ForgetUndone), or 0.
 unsigned UndoneSoFar();

@@ -70,7 +70,7 @@ bool ForgetInstallation()
     UninstallStepReached();
     // Only when nothing is left undone: a second uninstall finishes the work from the
     // records in the machine key and the choices in the settings key.
-    if (UndoneSoFar() == 0 &&
+    if ((UndoneSoFar() & kUndoneForASecondRun) == 0 &&
         (!DeleteRegTree(HKEY_CURRENT_USER, "") || !DeleteRegTree(HKEY_LOCAL_MACHINE, PRODUCT_MACHINE_KEY)))
         NoteUndone(UndoneRegistry);
     UninstallStepReached();
@@ -121,6 +121,13 @@ void NoteFoldersLeft(FILE* list, DeletionScope& scope)
             return;
         }
     }
+}
+
+void ReportUndone(const UndoneReportTexts& texts, const char* caption)
+{
+    char report[kReportCapacity];
+    ComposeUndoneReport(report, sizeof report, UndoneSoFar(), texts);
+    MessageBoxA(NULL, report, caption, MB_ICONWARNING | MB_SETFOREGROUND);
 }
 
 } // namespace
@@ -197,23 +204,20 @@ bool RunUninstall()
     fclose(list);
 
     // The list stays until the self-removal script has deleted the program: an uninstall
-    // that ends before then is finished by running it again. Work left undone keeps the
-    // program, its list, its entry and the machine key for that second run.
-    if (UndoneSoFar() == 0) {
+    // that ends before then is finished by running it again. Work that a second run can
+    // finish keeps the program, its list, its entry and the machine key for that run.
+    if ((UndoneSoFar() & kUndoneForASecondRun) == 0) {
         bool hadEntry = ForgetInstallation();
         NotifyShell();
+        // The script ends this process: what stays is said before it starts.
+        if (!SilentMode && UndoneSoFar() != 0) ReportUndone(texts, caption);
         WriteSelfRemovalScript(programPath);
         // Only when the script could not be written or started: the uninstaller stays, and
         // so does its entry.
-        NoteUndone(UndoneScript);
         if (hadEntry) RegisterUninstall();
     } else {
         NotifyShell();
     }
-    if (!SilentMode) {
-        char report[kReportCapacity];
-        ComposeUndoneReport(report, sizeof report, UndoneSoFar(), texts);
-        MessageBoxA(NULL, report, caption, MB_ICONWARNING | MB_SETFOREGROUND);
-    }
+    if (!SilentMode) ReportUndone(texts, caption);
     return true;
 }

@@ -180,10 +180,13 @@ TEST_F(DefaultAppsTest, FewerTypesTakeBackTheOthers)
               Value(HKEY_LOCAL_MACHINE, std::string(kCapabilities) + "\\FileAssociations", ".zip"));
 
     // No type at all: Bramix has nothing to offer in Default apps, and the shared keys
-    // that only Bramix used go.
+    // that only Bramix used go, but for the system's own.
     Apply(Chosen({}));
     EXPECT_FALSE(RegKeyPresent(HKEY_LOCAL_MACHINE, kCapabilities));
-    EXPECT_FALSE(RegKeyPresent(HKEY_LOCAL_MACHINE, kRegistered));
+    // The list of registered applications is the system's (every Windows that reads it
+    // has it): it stays, even where Bramix's entry was all it held.
+    EXPECT_TRUE(RegKeyPresent(HKEY_LOCAL_MACHINE, kRegistered) || !IsNtFamily());
+    EXPECT_EQ("<missing>", Value(HKEY_LOCAL_MACHINE, kRegistered, "Bramix"));
     EXPECT_FALSE(RegKeyPresent(HKEY_CLASSES_ROOT, "Applications\\Bramix.exe"));
     EXPECT_FALSE(RegKeyPresent(HKEY_CLASSES_ROOT, ".zip"));
     EXPECT_TRUE(RegKeyPresent(HKEY_CLASSES_ROOT, "Applications"));

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <string>
 #include <vector>
+#include "driver/driver.h"
 #include "support/drives.h"
 #include "support/process.h"
 #include "support/sandbox.h"
@@ -122,11 +123,14 @@ TEST_F(FaultTest, AListedFileHeldOpenStaysAndTheRestGoes)
     WriteFile(folder_ + "\\free.dat", "free");
     HANDLE held = CreateFileA((folder_ + "\\held.dat").c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
-    DWORD elapsed = RunQuietly();
+    // Held without delete sharing, it can be neither deleted nor moved aside for the next
+    // restart: the caller hears of it.
+    DWORD elapsed = RunQuietly(120000, kExitWorkLeftUndone);
     EXPECT_LT(elapsed, 30000u);
     EXPECT_FALSE(PathExists(folder_ + "\\free.dat"));
     EXPECT_TRUE(PathExists(folder_ + "\\held.dat"));
-    // The script still removes the program; the folder stays for the file it holds.
+    // No later run could do more for it: the script still removes the program, and the
+    // folder stays for the file it holds.
     EXPECT_TRUE(WaitUntilGone({folder_ + "\\uninstall.exe"}));
     EXPECT_TRUE(PathExists(folder_ + "\\held.dat"));
     CloseHandle(held);

@@ -13,6 +13,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "base/product.h"
+#include "driver/driver.h"
 #include "setup_ui/options.h"
 #include "support/process.h"
 #include "support/sandbox.h"
@@ -25,7 +27,6 @@
 namespace {
 
 const char kSettings[] = "Software\\Bramix";
-const DWORD kExitWorkLeftUndone = 3;
 
 std::string TempPath()
 {
@@ -112,12 +113,17 @@ std::vector<std::string> Snapshot()
 }
 
 // What the system itself changes while the two runs go on, whatever the program does:
-// none of it is the program's. Under Wine 8 that is nothing in these trees (measured:
-// the group's shell window, the script's interpreter and the test's own version setting,
-// made before the first snapshot and removed after the second, leave no line); on
-// Windows the shell's caches would join this list ("...\Explorer\" of the user, the
-// MUI cache under "Local Settings", the prefetch folder).
-bool SystemsOwn(const std::string&) { return false; }
+// none of it is the program's. Under Wine 8 that is the session's copy of system
+// parameters that a new desktop process sets (measured: the mouse settings, written when
+// the group's shell window starts one); the script's interpreter and the test's own
+// version setting, made before the first snapshot and removed after the second, leave no
+// line. On Windows the shell's caches would join this list ("...\Explorer\" of the user,
+// the MUI cache under "Local Settings", the prefetch folder).
+bool SystemsOwn(const std::string& line)
+{
+    static const char kWineSessionParameters[] = "HKCU\\Software\\Wine\\Temporary System Parameters";
+    return line.compare(0, sizeof kWineSessionParameters - 1, kWineSessionParameters) == 0;
+}
 
 std::vector<std::string> Difference(const std::vector<std::string>& a, const std::vector<std::string>& b)
 {
@@ -322,9 +328,10 @@ protected:
     std::string zipBefore_, qyxBefore_;
 };
 
-// A give-back that may not write the machine's key keeps its record and the user's
-// settings and ends with a non-zero exit code; a second uninstall, once the key is free,
-// gives the owner back and leaves nothing of the program's.
+// A give-back that may not write the machine's key keeps its record, the user's settings,
+// the uninstaller with its list and its entry, and ends with a non-zero exit code; running
+// the uninstaller again, once the key is free, gives the owner back and leaves nothing of
+// the program's.
 TEST_F(UnwritableMachine, AGiveBackRefusedIsFinishedByASecondUninstall)
 {
     const std::string folder = temp_ / "Bramix";
@@ -334,25 +341,26 @@ TEST_F(UnwritableMachine, AGiveBackRefusedIsFinishedByASecondUninstall)
     {
         LockedKey zip("Software\\Classes\\.zip");
         ASSERT_TRUE(zip.Locked());
-        EXPECT_EQ(kExitWorkLeftUndone, RunUnattended(folder, "/uninstall /s"));
-        EXPECT_TRUE(WaitUntilGone({folder, script_})) << "the installation folder or the script is still there";
+        EXPECT_EQ((DWORD)kExitWorkLeftUndone, RunUnattended(folder, "/uninstall /s"));
         zip.Free();
     }
     EXPECT_EQ("Bramix.ZIP", ReadString(HKEY_CLASSES_ROOT, ".zip", ""));
     EXPECT_EQ("OtherZip.Archive", ReadString(HKEY_LOCAL_MACHINE, "Software\\Bramix\\Backup\\.zip", "Type"));
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kSettings)) << "the settings the give-back needs went";
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY)) << "the entry that starts the second run went";
+    // The files went; the uninstaller and its list stay for the second run.
+    EXPECT_EQ(std::vector<std::string>({"Uninstall.lst", "uninstall.exe"}), FolderNames(folder));
     // Everything else was given back or removed.
     EXPECT_NE("Bramix", ReadString(HKEY_CLASSES_ROOT, ".qyx", ""));
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "Bramix"));
 
-    const std::string again = temp_ / "Again";
-    Install(again);
-    EXPECT_EQ(0u, RunUnattended(again, "/uninstall /s"));
-    EXPECT_TRUE(WaitUntilGone({again, script_})) << "the installation folder or the script is still there";
+    EXPECT_EQ(0u, RunUnattended(folder, "/uninstall /s"));
+    EXPECT_TRUE(WaitUntilGone({folder, script_})) << "the installation folder or the script is still there";
     EXPECT_EQ(zipBefore_, DumpKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\.zip"));
     EXPECT_EQ(qyxBefore_, DumpKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\.qyx"));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kSettings));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kSettings));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY));
 }
 
 // A record that cannot be written: set-up takes no extension over.

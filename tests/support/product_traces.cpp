@@ -138,3 +138,16 @@ void RemoveProductTraces()
         }
     }
 }
+
+std::vector<std::string> HoldingFolders()
+{
+    std::vector<std::string> out;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA("C:\\QyxPending*", &found);
+    if (find == INVALID_HANDLE_VALUE) return out;
+    do out.push_back(std::string("C:\\") + found.cFileName);
+    while (FindNextFileA(find, &found));
+    FindClose(find);
+    std::sort(out.begin(), out.end());
+    return out;
+}

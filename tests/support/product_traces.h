@@ -13,3 +13,7 @@ std::vector<std::string> ProductTraces();
 
 // Deletes every trace that ProductTraces finds.
 void RemoveProductTraces();
+
+// The folders that an uninstall on the NT family moves files in use into, for deletion at
+// the next restart, in the root of drive C: (the tests' volume); full paths.
+std::vector<std::string> HoldingFolders();

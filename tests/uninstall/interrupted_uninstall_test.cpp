@@ -94,7 +94,7 @@ TEST(InterruptedUninstall, RunningItAgainFinishesTheWorkFromEveryMoment)
         EXPECT_EQ("OtherZip", ReadString(HKEY_CLASSES_ROOT, ".zip", ""));
     }
     // Between every two steps, from the closing of running programs to the machine key.
-    EXPECT_GE(moments, 14);
+    EXPECT_GE(moments, 13);
 }
 
 } // namespace

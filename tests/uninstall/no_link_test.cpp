@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
+#include "driver/driver.h"
 #include "support/drives.h"
 #include "support/process.h"
 #include "support/sandbox.h"
@@ -38,9 +39,11 @@ TEST(NoLinkTest, FileLinksInTheProgramFolderLeaveTheirTargets)
     UnixSymlink indexLink(folder + "\\bramix.gid", outside + "\\bramix.gid");
     ASSERT_TRUE(listLink.Made() && docLink.Made() && indexLink.Made());
 
-    // Its exit code is the driver's (the links stay: work left undone).
+    // The listed link stays: work left undone, which the caller hears of; no later run can
+    // do more for it, so the program goes all the same.
     ProcessResult r = RunProcess("\"" + folder + "\\uninstall.exe\" /uninstall /s", temp.Path(), 60000);
     EXPECT_TRUE(r.finished);
+    EXPECT_EQ((DWORD)kExitWorkLeftUndone, r.exitCode);
     EXPECT_TRUE(WaitUntilGone({folder + "\\uninstall.exe"}));
     EXPECT_FALSE(PathExists(folder + "\\data.txt"));
     EXPECT_EQ(list, ReadFile(outside + "\\their.lst"));

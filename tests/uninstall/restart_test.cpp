@@ -8,6 +8,7 @@
 #include <vector>
 #include "support/drives.h"
 #include "support/process.h"
+#include "support/product_traces.h"
 #include "support/sandbox.h"
 #include "support/tempfolder.h"
 #include "uninstall/entry_rule.h"
@@ -17,7 +18,6 @@
 namespace {
 
 const char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
-const char kHoldingPrefix[] = "C:\\QyxPending";
 
 void ForgetRestartDeletions()
 {
@@ -61,18 +61,6 @@ void Restart()
             EXPECT_TRUE(DeleteFileA(p.c_str())) << p;
     }
     ForgetRestartDeletions();
-}
-
-std::vector<std::string> HoldingFolders()
-{
-    std::vector<std::string> out;
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((std::string(kHoldingPrefix) + "*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return out;
-    do out.push_back(std::string("C:\\") + found.cFileName);
-    while (FindNextFileA(find, &found));
-    FindClose(find);
-    return out;
 }
 
 std::string SidText(PSID sid)

@@ -3,6 +3,7 @@
 // one through a Retry / Cancel box. It is never ended by force.
 #include <gtest/gtest.h>
 #include "base/product.h"
+#include "support/product_traces.h"
 #include "support/sandbox.h"
 #include "support/uidriver.h"
 #include "uninstall/running_programs.h"
@@ -162,20 +163,26 @@ TEST_F(RunningProgramsUninstall, QuietAsksItToCloseAndDeletesItsFileAtOnce)
 }
 
 // A program that does not close keeps its file until the next restart; the uninstaller,
-// its list and its entry stay, and a second run once the program has ended finishes.
+// its list and its entry stay, and a second run once the program has ended finishes. The
+// NT family moves the file into a holding folder, from which the restart deletes it; the 9x
+// family leaves it where it is, named in wininit.ini.
 TEST_F(RunningProgramsUninstall, QuietLeavesAProgramThatStaysForTheNextRestartAndSaysSo)
 {
     RunningProgram program(folder_, true);
     EXPECT_EQ(3u, run_.RunQuietly(folder_));
     EXPECT_TRUE(program.Running());
     EXPECT_EQ("shown\nasked to close\n", program.Log());
-    for (const char* name : {"Bramix.exe", PRODUCT_LIST_FILE}) EXPECT_TRUE(PathExists(folder_ + "\\" + name)) << name;
+    EXPECT_EQ(!IsNtFamily(), PathExists(folder_ + "\\Bramix.exe"));
+    EXPECT_TRUE(PathExists(folder_ + "\\" PRODUCT_LIST_FILE));
     EXPECT_FALSE(PathExists(folder_ + "\\readme.txt"));
     EXPECT_TRUE(PathExists(folder_ + "\\uninstall.exe"));
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY));
+    const std::vector<std::string> holdings = HoldingFolders();
+    EXPECT_EQ(IsNtFamily() ? 1u : 0u, holdings.size());
+    const std::string pendingName = IsNtFamily() && !holdings.empty() ? Upper(holdings[0]) : "BRAMIX.EXE";
     bool scheduled = false;
     for (const std::string& pending : PendingRestartDeletions())
-        scheduled = scheduled || Upper(pending).find("BRAMIX.EXE") != std::string::npos;
+        scheduled = scheduled || Upper(pending).find(pendingName) != std::string::npos;
     EXPECT_TRUE(scheduled) << ::testing::PrintToString(PendingRestartDeletions());
 
     program.End();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "base/product.h"
+#include "integration/integration.h"
 #include "support/sandbox.h"
 #include "uninstall/uninstall.h"
 
@@ -40,8 +41,11 @@ class ShellNotice : public SandboxedTest {};
 
 TEST_F(ShellNotice, OnceWhenEverythingIsRemoved)
 {
-    for (const Key& key : kProductKeys) WriteString(key.root, key.path, "Marker", "Bramix");
-    WriteString(HKEY_CLASSES_ROOT, ".rev", "", PRODUCT_REV_TYPE);
+    // ".rev" taken over as set-up does, with its record: it is given back from that.
+    for (const Key& key : kProductKeys)
+        if (lstrcmpA(key.path, ".rev") != 0) WriteString(key.root, key.path, "Marker", "Bramix");
+    SetRecoveryAssociation(true);
+    ASSERT_TRUE(KeyExists(HKEY_CLASSES_ROOT, ".rev"));
 
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = NoticeWindow;

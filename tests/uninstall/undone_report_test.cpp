@@ -19,27 +19,31 @@ UndoneReportTexts Texts()
     return texts;
 }
 
+// The closing line asks for a second run only where the uninstaller stays for one: files
+// that stay keep nothing for it.
 TEST(UndoneReport, OneLineForEachKindNotedInTheirOrder)
 {
     struct Case {
         unsigned undone;
         const char* lines;
+        bool runAgain;
     } cases[] = {
-        {UndoneGiveBack, "\n- give-back"},
-        {UndoneRegistry, "\n- registry"},
-        {UndoneFiles, "\n- files %n"},
-        {UndoneRestart, "\n- restart"},
-        {UndoneScript, "\n- script"},
-        {UndoneRunning, "\n- running"},
-        {UndoneRunning | UndoneGiveBack | UndoneFiles, "\n- give-back\n- files %n\n- running"},
-        {~0u, "\n- give-back\n- registry\n- files %n\n- restart\n- script\n- running"},
+        {UndoneGiveBack, "\n- give-back", true},
+        {UndoneRegistry, "\n- registry", true},
+        {UndoneFiles, "\n- files %n", false},
+        {UndoneRestart, "\n- restart", false},
+        {UndoneFiles | UndoneRestart, "\n- files %n\n- restart", false},
+        {UndoneScript, "\n- script", true},
+        {UndoneRunning, "\n- running", true},
+        {UndoneRunning | UndoneGiveBack | UndoneFiles, "\n- give-back\n- files %n\n- running", true},
+        {~0u, "\n- give-back\n- registry\n- files %n\n- restart\n- script\n- running", true},
     };
     UndoneReportTexts texts = Texts();
     for (const Case& c : cases) {
         char out[512];
         memset(out, 0x5A, sizeof out);
         EXPECT_TRUE(ComposeUndoneReport(out, sizeof out - 1, c.undone, texts));
-        EXPECT_EQ(std::string("Left %s:\n") + c.lines + "\n\nAgain %d.", out) << c.undone;
+        EXPECT_EQ(std::string("Left %s:\n") + c.lines + (c.runAgain ? "\n\nAgain %d." : ""), out) << c.undone;
         EXPECT_EQ(0x5A, (unsigned char)out[sizeof out - 1]);
     }
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 #include "base/text.h"
+#include "driver/driver.h"
 #include "setup_ui/options.h"
 #include "support/drives.h"
 #include "support/process.h"
@@ -677,14 +678,22 @@ TEST_F(UninstallTest, NothingOutsideTheProgramFolderIsDeleted)
     ASSERT_EQ(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT,
               GetFileAttributesA((folder + "\\link").c_str()) & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
 
-    // A file in use cannot go: the passes still end, and nothing is said about it.
+    // A file in use cannot go: the passes still end.
     WriteFile(folder + "\\busy.txt", "busy");
     HANDLE busy = CreateFileA((folder + "\\busy.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, busy);
 
-    BoxSeen confirmation;
-    RunUninstaller(folder, IDYES, &confirmation);
+    BoxSeen confirmation, report;
+    RunUninstaller(folder, IDYES, &confirmation, &report);
     ExpectConfirmation(confirmation);
+    // The listed links stay, and the user is told; no second run could do more for them,
+    // so none is asked for, and the program goes all the same.
+    EXPECT_TRUE(report.shown);
+    EXPECT_EQ(kCaption, report.caption);
+    EXPECT_EQ(0u, report.text.find("Bramix could not be removed completely. Left:")) << report.text;
+    EXPECT_NE(std::string::npos, report.text.find("\n- files or folders of Bramix")) << report.text;
+    EXPECT_EQ(std::string::npos, report.text.find("Run the uninstall again")) << report.text;
+    EXPECT_STREQ("warning", IconStyleName(report.icon));
     EXPECT_TRUE(WaitUntilGone({folder + "\\uninstall.exe"}) && ScriptEnded());
     CloseHandle(busy);
 
@@ -871,7 +880,9 @@ TEST_F(UninstallTest, WhatIsInUseGoesAtTheNextRestart)
     HANDLE open = CreateFileA(held.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, open);
 
-    RunQuietly(folder);
+    // On the NT family a file held without delete sharing can be neither deleted nor moved
+    // aside for the restart: work left undone, which the caller hears of.
+    RunQuietly(folder, IsNtFamily() ? kExitWorkLeftUndone : 0);
     EXPECT_FALSE(PathExists(folder + "\\free.txt"));
     EXPECT_TRUE(PathExists(held));
     EXPECT_TRUE(WaitUntilGone({folder + "\\uninstall.exe"}) && ScriptEnded());
@@ -1186,7 +1197,9 @@ TEST_F(UninstallTest, OtherProgramsRestartOperationsStay)
     char shortHeld[MAX_PATH];
     ASSERT_NE(0u, GetShortPathNameA(held.c_str(), shortHeld, sizeof shortHeld));
 
-    RunQuietly(folder);
+    // On the NT family a file held without delete sharing can be neither deleted nor moved
+    // aside for the restart: work left undone, which the caller hears of.
+    RunQuietly(folder, IsNtFamily() ? kExitWorkLeftUndone : 0);
     EXPECT_TRUE(WaitUntilGone({folder + "\\uninstall.exe"}));
     CloseHandle(open);
     // The NT family keeps its own list and leaves wininit.ini alone.

@@ -6,6 +6,7 @@
 #include "base/product.h"
 #include "base/text.h"
 #include "setup_ui/options.h"
+#include "support/product_traces.h"
 #include "support/sandbox.h"
 #include "support/uidriver.h"
 #include "uninstall/uninstall.h"
@@ -54,6 +55,8 @@ void ForgetRestartDeletions()
         RegCloseKey(key);
     }
     DeleteFileA(WininitPath().c_str());
+    // The restart that the tests never make.
+    for (const std::string& holding : HoldingFolders()) DeleteTree(holding);
 }
 
 } // namespace
