@@ -62,6 +62,9 @@ public:
 
     // DeleteDone while the entry is open and may be acted on; otherwise why not.
     DeleteOutcome State() const { return state_; }
+    // Looks once more where the entry lies now, as Delete does, and changes nothing:
+    // DeleteDone when it is the plain entry asked for, inside its folder.
+    DeleteOutcome Look() { return Check(); }
 
     // Looks once more where the entry lies now, then deletes it through its handle. A
     // read-only attribute is cleared through the handle first, and only for an entry with

@@ -118,9 +118,12 @@ bool ComposeReferencedScript(char* out, size_t capacity, const char* program, co
                              const char* script)
 {
     char block[kScriptBlockCapacity];
-    bool ok = FormatText(block, sizeof block, "del \"%s\"\r\ndel \"%s\"\r\nrd \"%s\"\r\nif not exist \"%s\" goto done\r\n",
-                         program, list, folder, program) &&
-              FormatText(out, capacity, "\"%s\" /wait\r\n", program);
+    bool ok = *list ? FormatText(block, sizeof block,
+                                 "del \"%s\"\r\ndel \"%s\"\r\nrd \"%s\"\r\nif not exist \"%s\" goto done\r\n", program,
+                                 list, folder, program)
+                    : FormatText(block, sizeof block, "del \"%s\"\r\nrd \"%s\"\r\nif not exist \"%s\" goto done\r\n",
+                                 program, folder, program);
+    ok = ok && FormatText(out, capacity, "\"%s\" /wait\r\n", program);
     for (int i = 0; i < kScriptDeletionAttempts; ++i) ok = ok && AppendText(out, capacity, block);
     size_t used = ok ? TextLength(out) : 0;
     ok = ok && FormatText(out + used, capacity - used, ":done\r\nif exist \"%s\" \"%s\" /warning\r\ndel \"%s\"", program,

@@ -83,8 +83,8 @@ struct ScriptEnvironment {
 bool BatchPathReference(char* out, size_t capacity, const char* path, const char* variable);
 
 // The whole script, five deletion attempts included, from the four references (each as
-// BatchPathReference gives it); kScriptBlockCapacity * (kScriptDeletionAttempts + 1)
-// bytes hold any.
+// BatchPathReference gives it); an empty list reference leaves the list out. A buffer of
+// kScriptBlockCapacity * (kScriptDeletionAttempts + 1) bytes holds any.
 bool ComposeReferencedScript(char* out, size_t capacity, const char* program, const char* list, const char* folder,
                              const char* script);
 // The environment block (NAME=value pairs, each ended by a NUL, sorted by name, ended by

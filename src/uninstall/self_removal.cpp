@@ -2,6 +2,7 @@
 #include <windows.h>
 #include "base/path.h"
 #include "base/product.h"
+#include "base/safe_delete.h"
 #include "base/system.h"
 #include "base/text.h"
 #include "driver/driver.h"
@@ -11,7 +12,6 @@
 #include "uninstall/script_text.h"
 #include "uninstall/undone.h"
 #include "uninstall/uninstall.h"
-#include "uninstall/undone.h"
 
 const char kUninstallRunningName[] = "Bramix uninstall running";
 
@@ -107,6 +107,15 @@ void RunScriptOnNt(const char* programPath, const char* folder, const char* pare
         !BatchPathReference(folderReference, sizeof folderReference, folder, SCRIPT_FOLDER_VARIABLE) ||
         !ComposeVariableInterpreterCommand(commandLine, sizeof commandLine, interpreter))
         return;
+
+    // The script deletes the list by its path: only while it is the program's own plain
+    // file. A link put in its place is left alone, as the deletion passes leave one: some
+    // systems (Wine) delete a link's target when the link is deleted by its path.
+    {
+        SafeFolder programFolder(folder);
+        HeldEntry list(programFolder, listPath, WantFile);
+        if (list.Look() != DeleteDone) listReference[0] = '\0';
+    }
 
     ScriptFolder own;
     if (!own.Make(parent)) return;

@@ -278,6 +278,22 @@ TEST(ScriptTextTest, ReferencedScriptIsAsciiWithTheSameLinesAsEveryScript)
     EXPECT_EQ(kPoison, script[expected.size()]);
 }
 
+// A list that is not the program's plain file is left out: no line names it.
+TEST(ScriptTextTest, ReferencedScriptWithoutTheList)
+{
+    char script[kScriptPieceCapacity * 2 + 8];
+    memset(script, kPoison, sizeof script);
+    ASSERT_TRUE(ComposeReferencedScript(script, kScriptPieceCapacity * 2, "%QYXPROGRAM%", "", "C:\\P",
+                                        "C:\\WINDOWS\\Temp\\Qyx0123ABCD\\Uninstall_Qyx.Bat"));
+    std::string block = "del \"%QYXPROGRAM%\"\r\nrd \"C:\\P\"\r\nif not exist \"%QYXPROGRAM%\" goto done\r\n";
+    std::string expected = "\"%QYXPROGRAM%\" /wait\r\n";
+    for (int i = 0; i < 5; ++i) expected += block;
+    expected += ":done\r\nif exist \"%QYXPROGRAM%\" \"%QYXPROGRAM%\" /warning\r\n"
+                "del \"C:\\WINDOWS\\Temp\\Qyx0123ABCD\\Uninstall_Qyx.Bat\"";
+    EXPECT_EQ(expected, script);
+    EXPECT_EQ(kPoison, script[expected.size() + 1]);
+}
+
 TEST(ScriptTextTest, EnvironmentHoldsTheSystemsFoldersAndThePathsSorted)
 {
     const ScriptEnvironment values = {"C:\\WINDOWS\\system32", "C:\\WINDOWS", "C:\\WINDOWS\\Temp",

@@ -1230,7 +1230,8 @@ TEST_F(UninstallTest, ALinkThePassesLeaveIsNotScheduled)
     HANDLE open = CreateFileA(held.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, open);
 
-    RunQuietly(folder);
+    // The listed link stays: work left undone, which the caller hears of.
+    RunQuietly(folder, kExitWorkLeftUndone);
     EXPECT_TRUE(WaitUntilGone({folder + "\\uninstall.exe"}));
     CloseHandle(open);
     std::vector<std::string> pending;
