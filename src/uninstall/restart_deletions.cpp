@@ -167,8 +167,9 @@ public:
             if (!MoveFileExA(moved, NULL, MOVEFILE_DELAY_UNTIL_REBOOT)) NoteUndone(UndoneRestart);
             break;
         case DeleteAbsent: break;
-        case DeleteRefused:
-        case DeleteFailed: NoteUndone(UndoneRestart); break;
+        case DeleteRefused: NoteUndone(UndoneRestart); break;
+        // Held without delete sharing: where it is, for a second run once it is free.
+        case DeleteFailed: NoteUndone(UndoneRestart | UndoneInUse); break;
         }
     }
 

@@ -10,13 +10,15 @@ enum UndoneWork : unsigned {
     UndoneRestart = 1u << 3,   // a deletion for the next restart that could not be scheduled
     UndoneScript = 1u << 4,    // the self-removal script could not be written or started
     UndoneRunning = 1u << 5,   // a program from the program folder would not close
+    // Not a line of the report but a mark on UndoneFiles or UndoneRestart: what stays is in
+    // use, and a second run finishes it once it is free.
+    UndoneInUse = 1u << 6,
 };
 
 // The kinds that a second uninstall finishes from the records: they keep the uninstaller,
-// its list, its entry and the machine key. A file that stays (a listed link, a file held
-// without delete sharing) is reported but keeps nothing: no later run can do more for it
-// than the user can, and an uninstaller kept for it would itself be a file left behind.
-const unsigned kUndoneForASecondRun = UndoneGiveBack | UndoneRegistry | UndoneRunning;
+// its list, its entry and the machine key. A listed link that stays is reported but keeps
+// nothing: no later run will delete it either.
+const unsigned kUndoneForASecondRun = UndoneGiveBack | UndoneRegistry | UndoneRunning | UndoneInUse;
 
 void NoteUndone(unsigned work);
 // Every kind noted since the start (or the last ForgetUndone), or 0.

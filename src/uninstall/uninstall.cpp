@@ -117,7 +117,8 @@ void NoteFoldersLeft(FILE* list, DeletionScope& scope)
             FindClose(search);
         }
         if (empty) {
-            NoteUndone(UndoneFiles);
+            // In use (a process's current folder): a second run removes it once it is free.
+            NoteUndone(UndoneFiles | UndoneInUse);
             return;
         }
     }

@@ -116,24 +116,27 @@ TEST_F(FaultTest, NoPlaceForTheScriptLeavesTheProgramAndItsList)
     EXPECT_TRUE(PathExists(folder_ + "\\Uninstall.lst"));
 }
 
-TEST_F(FaultTest, AListedFileHeldOpenStaysAndTheRestGoes)
+// Held without delete sharing, a listed file can be neither deleted nor moved aside for the
+// next restart: the rest goes, the caller hears of it, and the uninstaller and its list
+// stay for a second run, which finishes once the file is free.
+TEST_F(FaultTest, AListedFileHeldOpenStaysForASecondRun)
 {
     WriteFile(folder_ + "\\Uninstall.lst", "held.dat\r\nfree.dat\r\nuninstall.exe\r\n");
     WriteFile(folder_ + "\\held.dat", "held");
     WriteFile(folder_ + "\\free.dat", "free");
     HANDLE held = CreateFileA((folder_ + "\\held.dat").c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
-    // Held without delete sharing, it can be neither deleted nor moved aside for the next
-    // restart: the caller hears of it.
     DWORD elapsed = RunQuietly(120000, kExitWorkLeftUndone);
     EXPECT_LT(elapsed, 30000u);
     EXPECT_FALSE(PathExists(folder_ + "\\free.dat"));
     EXPECT_TRUE(PathExists(folder_ + "\\held.dat"));
-    // No later run could do more for it: the script still removes the program, and the
-    // folder stays for the file it holds.
-    EXPECT_TRUE(WaitUntilGone({folder_ + "\\uninstall.exe"}));
-    EXPECT_TRUE(PathExists(folder_ + "\\held.dat"));
+    EXPECT_TRUE(PathExists(folder_ + "\\uninstall.exe"));
+    EXPECT_TRUE(PathExists(folder_ + "\\Uninstall.lst"));
+    EXPECT_EQ(std::vector<std::string>(), ScriptTraces()) << "a script was started";
+
     CloseHandle(held);
+    RunQuietly();
+    EXPECT_TRUE(WaitUntilGone({folder_}));
 }
 
 TEST_F(FaultTest, ManyDeepEntriesListedParentsFirstAllGo)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <string.h>
 #include <string>
 #include <vector>
 #include "base/product.h"
@@ -113,16 +114,22 @@ std::vector<std::string> Snapshot()
 }
 
 // What the system itself changes while the two runs go on, whatever the program does:
-// none of it is the program's. Under Wine 8 that is the session's copy of system
-// parameters that a new desktop process sets (measured: the mouse settings, written when
-// the group's shell window starts one); the script's interpreter and the test's own
-// version setting, made before the first snapshot and removed after the second, leave no
-// line. On Windows the shell's caches would join this list ("...\Explorer\" of the user,
-// the MUI cache under "Local Settings", the prefetch folder).
+// none of it is the program's. Under Wine 8 (measured in fresh prefixes): the session's
+// copy of system parameters that a new desktop process sets (the mouse settings), and the
+// shell's own settings of the user, which the group's shell window writes the first time
+// one opens ("...\Explorer\Advanced"). The script's interpreter and the test's own version
+// setting, made before the first snapshot and removed after the second, leave no line. On
+// Windows the shell's caches fall under the same "...\Explorer" key; the MUI cache under
+// "Local Settings" and the prefetch folder would join this list.
 bool SystemsOwn(const std::string& line)
 {
-    static const char kWineSessionParameters[] = "HKCU\\Software\\Wine\\Temporary System Parameters";
-    return line.compare(0, sizeof kWineSessionParameters - 1, kWineSessionParameters) == 0;
+    static const char* const kSystems[] = {
+        "HKCU\\Software\\Wine\\Temporary System Parameters",
+        "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer",
+    };
+    for (const char* prefix : kSystems)
+        if (line.compare(0, strlen(prefix), prefix) == 0) return true;
+    return false;
 }
 
 std::vector<std::string> Difference(const std::vector<std::string>& a, const std::vector<std::string>& b)

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <string>
 #include <vector>
+#include "driver/driver.h"
 #include "support/drives.h"
 #include "support/process.h"
 #include "support/product_traces.h"
@@ -173,11 +174,16 @@ protected:
     }
 
     // A quiet uninstall, then the self-removal script's end.
-    DWORD RunQuietly()
+    // Runs the uninstaller quietly; unless it stays for a second run, waits for its script
+    // to remove it.
+    DWORD RunQuietly(bool staysForASecondRun = false)
     {
         ProcessResult r = RunProcess("\"" + folder_ + "\\uninstall.exe\" /uninstall /s", temp_.Path(), 60000);
         EXPECT_TRUE(r.finished);
-        EXPECT_TRUE(WaitUntilGone({folder_ + "\\uninstall.exe"}));
+        if (staysForASecondRun)
+            EXPECT_TRUE(PathExists(folder_ + "\\uninstall.exe"));
+        else
+            EXPECT_TRUE(WaitUntilGone({folder_ + "\\uninstall.exe"}));
         return r.exitCode;
     }
 
@@ -233,8 +239,8 @@ TEST_F(RestartTest, AFileThatCannotBeMovedStaysAndIsNotScheduled)
     HANDLE open = CreateFileA((folder_ + "\\held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0,
                               NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, open);
-    // Its exit code is the driver's: what it is told is shown by the next test.
-    RunQuietly();
+    // Work left undone, and the uninstaller stays for a second run once the file is free.
+    EXPECT_EQ((DWORD)kExitWorkLeftUndone, RunQuietly(true));
     CloseHandle(open);
     EXPECT_EQ("held", ReadFile(folder_ + "\\held.txt"));
     EXPECT_FALSE(PathExists(folder_ + "\\free.txt"));
@@ -258,7 +264,7 @@ TEST_F(RestartTest, WhatCannotBeLeftForTheRestartIsNotedUndone)
         unsigned undone;
     } cases[] = {
         {"lib\\held.dll\r\n", true, 0},
-        {"locked.txt\r\n", false, UndoneRestart},
+        {"locked.txt\r\n", false, UndoneRestart | UndoneInUse},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);

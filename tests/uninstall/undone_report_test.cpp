@@ -19,8 +19,8 @@ UndoneReportTexts Texts()
     return texts;
 }
 
-// The closing line asks for a second run only where the uninstaller stays for one: files
-// that stay keep nothing for it.
+// The closing line asks for a second run only where the uninstaller stays for one: a file
+// that stays keeps it only while in use (a link never will be deleted).
 TEST(UndoneReport, OneLineForEachKindNotedInTheirOrder)
 {
     struct Case {
@@ -33,6 +33,8 @@ TEST(UndoneReport, OneLineForEachKindNotedInTheirOrder)
         {UndoneFiles, "\n- files %n", false},
         {UndoneRestart, "\n- restart", false},
         {UndoneFiles | UndoneRestart, "\n- files %n\n- restart", false},
+        {UndoneFiles | UndoneInUse, "\n- files %n", true},
+        {UndoneRestart | UndoneInUse, "\n- restart", true},
         {UndoneScript, "\n- script", true},
         {UndoneRunning, "\n- running", true},
         {UndoneRunning | UndoneGiveBack | UndoneFiles, "\n- give-back\n- files %n\n- running", true},

@@ -401,12 +401,14 @@ protected:
     // folder gone); false when that does not come about.
     static bool WaitUntilTempHolds(const std::string& tmp, const std::vector<std::string>& expected)
     {
+        // Counted by names while the script may run (a file opened to be read could hold the
+        // script just when it is deleted); read once it is over.
         DWORD start = GetTickCount();
-        while (Files(tmp) != expected) {
+        while (FolderNames(tmp).size() != expected.size()) {
             if (GetTickCount() - start >= 60000) return false;
             Sleep(50);
         }
-        return true;
+        return Files(tmp) == expected;
     }
 
     // Waits until the script has ended: the user's temporary folder holds nothing of the
@@ -416,7 +418,8 @@ protected:
     {
         DWORD start = GetTickCount();
         for (;;) {
-            std::vector<std::string> left = Files(tmp);
+            // Names only, for the same reason as MachineScriptFolders.
+            std::vector<std::string> left = FolderNames(tmp);
             std::vector<std::string> folders = NewMachineScriptFolders();
             if (left.empty() && folders.empty()) return true;
             if (GetTickCount() - start >= 30000) {
@@ -435,14 +438,17 @@ protected:
             if (!machineScriptsBefore_.count(name)) out.push_back(name);
         return out;
     }
+    // By their names alone: a look into a script's folder (a file opened to be read) could
+    // hold the script just when the interpreter deletes it, and so keep its folder.
     static std::set<std::string> MachineScriptFolders()
     {
         std::set<std::string> out;
-        for (const std::string& entry : Files(MachineTemp())) {
+        for (const std::string& name : FolderNames(MachineTemp())) {
             char event[64];
-            if (entry.size() == 12 && entry.back() == '\\' &&
-                ScriptStartedEventName(entry.substr(0, 11).c_str(), event, sizeof event))
-                out.insert(entry.substr(0, 11));
+            DWORD attributes = GetFileAttributesA((MachineTemp() + "\\" + name).c_str());
+            if (name.size() == 11 && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                ScriptStartedEventName(name.c_str(), event, sizeof event))
+                out.insert(name);
         }
         return out;
     }
@@ -686,15 +692,23 @@ TEST_F(UninstallTest, NothingOutsideTheProgramFolderIsDeleted)
     BoxSeen confirmation, report;
     RunUninstaller(folder, IDYES, &confirmation, &report);
     ExpectConfirmation(confirmation);
-    // The listed links stay, and the user is told; no second run could do more for them,
-    // so none is asked for, and the program goes all the same.
+    // The listed links stay, and the user is told. On the NT family the busy file can be
+    // neither deleted nor moved aside for the restart: the uninstaller, its list and its
+    // entry stay for a second run once it is free. The 9x family leaves it for the restart,
+    // and nothing keeps the program there: no later run would delete a link either.
+    const bool secondRun = IsNtFamily();
     EXPECT_TRUE(report.shown);
     EXPECT_EQ(kCaption, report.caption);
     EXPECT_EQ(0u, report.text.find("Bramix could not be removed completely. Left:")) << report.text;
     EXPECT_NE(std::string::npos, report.text.find("\n- files or folders of Bramix")) << report.text;
-    EXPECT_EQ(std::string::npos, report.text.find("Run the uninstall again")) << report.text;
+    EXPECT_EQ(secondRun, report.text.find("Run the uninstall again") != std::string::npos) << report.text;
     EXPECT_STREQ("warning", IconStyleName(report.icon));
-    EXPECT_TRUE(WaitUntilGone({folder + "\\uninstall.exe"}) && ScriptEnded());
+    if (secondRun) {
+        EXPECT_TRUE(PathExists(folder + "\\uninstall.exe"));
+        EXPECT_TRUE(ScriptEnded()) << "a script was started";
+    } else {
+        EXPECT_TRUE(WaitUntilGone({folder + "\\uninstall.exe"}) && ScriptEnded());
+    }
     CloseHandle(busy);
 
     EXPECT_EQ("outside", ReadFile(temp_ / "outside.txt"));
@@ -703,16 +717,15 @@ TEST_F(UninstallTest, NothingOutsideTheProgramFolderIsDeleted)
     EXPECT_EQ((std::vector<std::string>{"empty\\", "inner.txt = inner"}), Files(temp_ / "sentinel"));
     EXPECT_EQ((DWORD)(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY),
               GetFileAttributesA(bare.c_str()));
-    // The rest of the list went; the link itself is gone too where the system can remove
-    // a link as a link. Wine would reach through it, so there the links stay: a limitation
-    // of Wine, checked so that a change of it shows.
-    std::vector<std::string> expected = {"busy.txt = busy", "docs\\", "docs\\mine.txt = mine", "keep.txt = keep.txt"};
-    if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version")) {
-        expected.push_back("bare link\\");
-        expected.push_back("link\\");
-        std::sort(expected.begin(), expected.end());
-    }
-    EXPECT_EQ(expected, Files(folder));
+    // The rest of the list went. A listed link is never the program's to delete: it stays.
+    std::vector<std::string> expected = {"bare link\\", "busy.txt = busy", "docs\\", "docs\\mine.txt = mine",
+                                         "keep.txt = keep.txt", "link\\"};
+    if (secondRun) expected.insert(expected.begin(), "Uninstall.lst = " + list);
+    std::vector<std::string> files = Files(folder);
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [](const std::string& f) { return f.compare(0, 16, "uninstall.exe = ") == 0; }),
+                files.end());
+    EXPECT_EQ(expected, files);
 }
 
 // The passes skip what lies below a folder found missing, and nothing else: not an entry
@@ -881,11 +894,15 @@ TEST_F(UninstallTest, WhatIsInUseGoesAtTheNextRestart)
     ASSERT_NE(INVALID_HANDLE_VALUE, open);
 
     // On the NT family a file held without delete sharing can be neither deleted nor moved
-    // aside for the restart: work left undone, which the caller hears of.
+    // aside for the restart: work left undone, which the caller hears of, and the
+    // uninstaller stays for a second run once the file is free.
     RunQuietly(folder, IsNtFamily() ? kExitWorkLeftUndone : 0);
     EXPECT_FALSE(PathExists(folder + "\\free.txt"));
     EXPECT_TRUE(PathExists(held));
-    EXPECT_TRUE(WaitUntilGone({folder + "\\uninstall.exe"}) && ScriptEnded());
+    if (IsNtFamily())
+        EXPECT_TRUE(PathExists(folder + "\\uninstall.exe") && ScriptEnded());
+    else
+        EXPECT_TRUE(WaitUntilGone({folder + "\\uninstall.exe"}) && ScriptEnded());
 
     std::vector<std::string> pending;
     for (const std::string& p : RestartDeletions()) pending.push_back(LongPath(p));
@@ -1200,7 +1217,8 @@ TEST_F(UninstallTest, OtherProgramsRestartOperationsStay)
     // On the NT family a file held without delete sharing can be neither deleted nor moved
     // aside for the restart: work left undone, which the caller hears of.
     RunQuietly(folder, IsNtFamily() ? kExitWorkLeftUndone : 0);
-    EXPECT_TRUE(WaitUntilGone({folder + "\\uninstall.exe"}));
+    // The NT family keeps the uninstaller for a second run (WhatIsInUseGoesAtTheNextRestart).
+    EXPECT_TRUE(IsNtFamily() ? PathExists(folder + "\\uninstall.exe") : WaitUntilGone({folder + "\\uninstall.exe"}));
     CloseHandle(open);
     // The NT family keeps its own list and leaves wininit.ini alone.
     std::string ours = IsNtFamily() ? "" : "NUL=" + std::string(shortHeld) + "\r\n";
@@ -1230,9 +1248,10 @@ TEST_F(UninstallTest, ALinkThePassesLeaveIsNotScheduled)
     HANDLE open = CreateFileA(held.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, open);
 
-    // The listed link stays: work left undone, which the caller hears of.
+    // The listed link stays: work left undone, which the caller hears of. The held file
+    // keeps the uninstaller on the NT family (WhatIsInUseGoesAtTheNextRestart).
     RunQuietly(folder, kExitWorkLeftUndone);
-    EXPECT_TRUE(WaitUntilGone({folder + "\\uninstall.exe"}));
+    EXPECT_TRUE(IsNtFamily() ? PathExists(folder + "\\uninstall.exe") : WaitUntilGone({folder + "\\uninstall.exe"}));
     CloseHandle(open);
     std::vector<std::string> pending;
     for (const std::string& p : RestartDeletions()) pending.push_back(LongPath(p));

@@ -8,6 +8,8 @@
 #include "setup_ui/options.h"
 #include "support/product_traces.h"
 #include "support/sandbox.h"
+#include "support/script_traces.h"
+#include "support/shellfolders.h"
 #include "support/uidriver.h"
 #include "uninstall/uninstall.h"
 
@@ -209,19 +211,12 @@ DWORD WholeRun::RunQuietly(const std::string& folder) const
 
 bool WholeRun::ScriptEnded() const
 {
-    // Under Wine the interpreter's console may still hold the script's own folder when the
-    // script removes it, or refuse the running script its own deletion: a script folder
-    // holding nothing but the script is taken as ended.
+    // By names alone: a file opened to be read could hold the script just when the
+    // interpreter deletes it, and so keep its folder.
     DWORD start = GetTickCount();
     for (;;) {
-        std::vector<std::string> left = Files(tmp_);
-        if (left.empty()) return true;
-        if (GetTickCount() - start >= 20000) {
-            bool onlyScript = !left.empty() && left.size() <= 2 && left[0].back() == '\\' &&
-                              left[0].compare(0, 3, "Qyx") == 0;
-            if (onlyScript) DeleteTree(tmp_ + "\\" + left[0].substr(0, left[0].size() - 1));
-            return onlyScript && Files(tmp_).empty();
-        }
+        if (FolderNames(tmp_).empty() && ScriptTraces().empty()) return true;
+        if (GetTickCount() - start >= 30000) return false;
         Sleep(50);
     }
 }
