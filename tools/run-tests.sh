@@ -13,12 +13,17 @@ logs="$BRAMIX_BUILD/logs"
 rm -rf "$logs"
 mkdir -p "$logs"
 
-wine_part() (  # wine_part ARCH: in a subshell of its own (its trap, its exit)
-    export BRAMIX_ARCH=$1
+# The copies of the tests that run as another family ("<name>_9x", "_me", "_nt4"): every
+# such family is a 32-bit one.
+family_copies='_(9x|me|nt4)$'
+
+wine_part() (  # wine_part ARCH PREFIX CTEST-ARGS...: in a subshell of its own (its trap, its exit)
+    export BRAMIX_ARCH=$1 BRAMIX_WINEPREFIX="$BRAMIX_BUILD/wineprefix-$2"
+    shift 2
     . "$here/wine-env.sh"
     "$here/prefix.sh" start && "$here/prefix.sh" families || exit 1
     trap '"$here/prefix.sh" stop' EXIT
-    cd "$BRAMIX_BUILD/$1" && ctest --output-on-failure -j "${JOBS:-2}" ${CTEST_ARGS:-}
+    cd "$BRAMIX_BUILD/$BRAMIX_ARCH" && ctest --output-on-failure -j "${JOBS:-2}" "$@" ${CTEST_ARGS:-}
 )
 
 names=() pids=()
@@ -42,7 +47,18 @@ for arch in "$@"; do
         skipped+=("wine-i686: built, but not run: this host's kernel runs no 32-bit code (ia32 emulation is off), so Wine cannot start 32-bit programs")
         continue
     fi
-    start "wine-$arch" wine_part "$arch"
+    if [ "$arch" = i686 ]; then
+        # The two families of the 32-bit build in prefixes of their own, side by side: most
+        # of these tests wait on programs that run against the clock, not on the cores.
+        start "wine-i686" wine_part i686 i686 -E "$family_copies"
+        start "wine-i686-9x" wine_part i686 i686-9x -R "$family_copies"
+    elif [ "$BRAMIX_RUNS_32BIT" = 1 ] && [[ " $* " == *" i686 "* ]]; then
+        # The older families are 32-bit systems: where the i686 build runs, its copies test
+        # them, and the 64-bit build's copies would only repeat them.
+        start "wine-$arch" wine_part "$arch" "$arch" -E "$family_copies"
+    else
+        start "wine-$arch" wine_part "$arch" "$arch"
+    fi
 done
 # The checks without Wine yield the cores to the Wine parts, whose tests wait on
 # programs that run against the clock (a script's pause); the fuzzers run for a fixed time.

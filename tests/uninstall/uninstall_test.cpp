@@ -786,14 +786,20 @@ TEST_F(UninstallTest, WithoutAnInterpreterTheProgramStays)
     ScopedEnvironment comspec("COMSPEC", "");
     SetEnvironmentVariableA("COMSPEC", NULL);
 
-    BoxSeen confirmation;
-    RunUninstaller(folder, IDYES, &confirmation);
+    BoxSeen confirmation, report;
+    RunUninstaller(folder, IDYES, &confirmation, &report);
     ExpectConfirmation(confirmation);
     // The NT family runs the system's own interpreter whatever the environment says.
     if (IsNtFamily()) {
-        EXPECT_TRUE(WaitUntilGone({folder}));
+        EXPECT_FALSE(report.shown) << report.caption << ": " << report.text;
+        EXPECT_TRUE(WaitUntilGone({folder}) && ScriptEnded());
         return;
     }
+    // The 9x family's user gave none: the uninstaller stays, and says so.
+    EXPECT_TRUE(report.shown);
+    EXPECT_EQ("Bramix could not be removed completely. Left:\n\n- the uninstaller itself\n\n"
+              "Run the uninstall again to finish it.",
+              report.text);
     EXPECT_FALSE(PathExists(folder + "\\Bramix.exe"));
     EXPECT_TRUE(PathExists(folder + "\\uninstall.exe"));
     // A script that nothing can run is not left behind.
