@@ -177,8 +177,8 @@ say "Bramix now opens ${#owned[@]} extensions: ${owned[*]}"
 [ ${#kept[@]} -eq 0 ] || say "Not Bramix's: ${kept[*]}"
 for e in .zip .iso; do
     t=$(regval "HKCR\\$e") || t="(none)"
-    b=$(regval "HKCU\\Software\\Bramix\\Setup\\$e" Type) || b="(no backup)"
-    say "\"$e\" -> $t; its previous owner \"$b\" is kept in HKCU\\Software\\Bramix\\Setup\\$e"
+    b=$(regval "HKLM\\Software\\Bramix\\Backup\\$e" Type) || b="(no backup)"
+    say "\"$e\" -> $t; its previous owner \"$b\" is kept in HKLM\\Software\\Bramix\\Backup\\$e"
 done
 [ "$(regval 'HKCR\.zip')" = Bramix.ZIP ] || fail "\".zip\" was not taken over"
 [ "$(regval 'HKCR\.iso')" = Bramix ] || fail "\".iso\" was not taken over"
@@ -239,7 +239,10 @@ fi
 step "Uninstall: the uninstall entry's command, confirmed"
 command=$(regval "$uninstall_key" UninstallString) || command="$install_win\\uninstall.exe"
 say "Running: $command"
-"$WINE" "$command" </dev/null >/dev/null 2>&1 &
+# The entry names the program in quotes, as Windows reads a command line.
+program=$command
+case "$program" in \"*) program=${program#\"}; program=${program%%\"*} ;; esac
+"$WINE" "$program" </dev/null >/dev/null 2>&1 &
 uninstall_pid=$!
 if out=$(wine_ "$uidriver" press "Uninstall Bramix" 6 30000); then
     say "It asked: \"$(printf '%s\n' "$out" | sed -n 's/^message: //p')\" - the demo answers Yes."
