@@ -88,18 +88,26 @@ HANDLE OpenHeldFolder(const char* path)
 
 // The entry's attributes and its number of names, through its handle. The native queries
 // where there are: GetFileInformationByHandle also asks for the volume's serial number,
-// which under Wine costs several times the whole deletion.
+// which under Wine costs several times the whole deletion. The attributes come with the
+// reparse tag (Windows 2000 on), which under Wine costs a hundredth of the times and
+// attributes together (measured: 1 against 110 to 140 microseconds); NT 4.0 has only the
+// latter.
 bool QueryEntry(HANDLE handle, DWORD* attributes, DWORD* links)
 {
     const Calls& calls = Resolved();
     if (calls.ntQueryInfo) {
+        FILE_ATTRIBUTE_TAG_INFO tagged;
         FILE_BASIC_INFO basic;
         FILE_STANDARD_INFO standard;
         IO_STATUS_BLOCK status;
-        if (!NT_SUCCESS(calls.ntQueryInfo(handle, &status, &basic, sizeof basic, FileBasicInformation)) ||
-            !NT_SUCCESS(calls.ntQueryInfo(handle, &status, &standard, sizeof standard, FileStandardInformation)))
+        if (NT_SUCCESS(calls.ntQueryInfo(handle, &status, &tagged, sizeof tagged, FileAttributeTagInformation)))
+            *attributes = tagged.FileAttributes;
+        else if (NT_SUCCESS(calls.ntQueryInfo(handle, &status, &basic, sizeof basic, FileBasicInformation)))
+            *attributes = basic.FileAttributes;
+        else
             return false;
-        *attributes = basic.FileAttributes;
+        if (!NT_SUCCESS(calls.ntQueryInfo(handle, &status, &standard, sizeof standard, FileStandardInformation)))
+            return false;
         *links = standard.NumberOfLinks;
         return true;
     }

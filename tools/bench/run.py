@@ -550,15 +550,18 @@ def write_report(path, r):
             add("**Not everything was deleted:** " + "; ".join(de["failures"]))
         add("")
         add("What one entry costs. Each pass reads every listed entry and passes over those an earlier pass "
-            "deleted or found missing; of the others it reads the attributes, and an entry that is not there "
-            "ends there; below a folder found missing earlier in the same pass nothing is looked up at all. "
-            "For an entry that is there the passes read the attributes of each folder between the program "
-            "folder and it (no link may lie on the way), clear its attributes only when it is read-only, "
-            "hidden or system, and delete it. With this list pass 1 deletes the files and fails on every "
-            "folder, which still holds its files; pass 2 looks at the folders only and removes them; pass 3 "
-            "looks at nothing and ends the passes; the scan for leftovers reads each entry once more and finds "
-            "nothing. Pass 1 is the reference's work with the attribute reads and the failed folder removals "
-            "added, and most of the rest is pass 2's folder removals.")
+            "deleted or found missing; of the others it reads the attributes by the path, and an entry that is "
+            "not there ends there; below a folder found missing earlier in the same pass nothing is looked up "
+            "at all. An entry that is there is opened itself (never through a link), its attributes and "
+            "number of names read through the handle, its final path compared with where it must lie (no "
+            "link on the way), its read-only attribute cleared only when it has one name, and it is deleted "
+            "through that handle. With this list pass 1 deletes the files and fails on every folder, which "
+            "still holds its files; pass 2 looks at the folders only and removes them; pass 3 looks at "
+            "nothing and ends the passes; the scan for leftovers reads each entry once more and finds nothing. "
+            "Under Wine the open and the final path each cost about as much as the reference's whole "
+            "deletion of an entry (measured apart: about 200 and 65 to 140 microseconds against 160 to 190 "
+            "for DeleteFileA), so pass 1 is about three times the reference: the price of deleting nothing "
+            "through a link. Before the deletions went through the entry's own handle the ratio was 1.85.")
         add("")
         add("What the profile showed, before the passes were changed to the above (an earlier run, of the "
             "x86_64 build, on the same tree): "
