@@ -17,13 +17,22 @@ mkdir -p "$logs"
 # such family is a 32-bit one.
 family_copies='_(9x|me|nt4)$'
 
-wine_part() (  # wine_part ARCH PREFIX CTEST-ARGS...: in a subshell of its own (its trap, its exit)
+wine_part() (  # wine_part ARCH NAME CTEST-ARGS...: in a subshell of its own (its trap, its exit)
+    # NAME names the part's prefix and its build folder: a part other than the build's
+    # own runs in a copy of the build, as tests put files beside the test programs (the
+    # template files), which a part beside it must not find.
     export BRAMIX_ARCH=$1 BRAMIX_WINEPREFIX="$BRAMIX_BUILD/wineprefix-$2"
+    local build="$BRAMIX_BUILD/$2"
+    if [ "$2" != "$1" ]; then
+        rm -rf "$build" && cp -a "$BRAMIX_BUILD/$1" "$build" || exit 1
+        # CTest's files name the build by its full path.
+        find "$build" -name CTestTestfile.cmake -exec sed -i "s|$BRAMIX_BUILD/$1/|$build/|g" {} + || exit 1
+    fi
     shift 2
     . "$here/wine-env.sh"
     "$here/prefix.sh" start && "$here/prefix.sh" families || exit 1
     trap '"$here/prefix.sh" stop' EXIT
-    cd "$BRAMIX_BUILD/$BRAMIX_ARCH" && ctest --output-on-failure -j "${JOBS:-2}" "$@" ${CTEST_ARGS:-}
+    cd "$build" && ctest --output-on-failure -j "${JOBS:-2}" "$@" ${CTEST_ARGS:-}
 )
 
 names=() pids=()
@@ -48,8 +57,9 @@ for arch in "$@"; do
         continue
     fi
     if [ "$arch" = i686 ]; then
-        # The two families of the 32-bit build in prefixes of their own, side by side: most
-        # of these tests wait on programs that run against the clock, not on the cores.
+        # The two families of the 32-bit build in prefixes (and build copies) of their own,
+        # side by side: most of these tests wait on programs that run against the clock,
+        # not on the cores.
         start "wine-i686" wine_part i686 i686 -E "$family_copies"
         start "wine-i686-9x" wine_part i686 i686-9x -R "$family_copies"
     elif [ "$BRAMIX_RUNS_32BIT" = 1 ] && [[ " $* " == *" i686 "* ]]; then
