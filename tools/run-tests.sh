@@ -25,8 +25,9 @@ wine_part() (  # wine_part ARCH NAME CTEST-ARGS...: in a subshell of its own (it
     local build="$BRAMIX_BUILD/$2"
     if [ "$2" != "$1" ]; then
         rm -rf "$build" && cp -a "$BRAMIX_BUILD/$1" "$build" || exit 1
-        # CTest's files name the build by its full path.
-        find "$build" -name CTestTestfile.cmake -exec sed -i "s|$BRAMIX_BUILD/$1/|$build/|g" {} + || exit 1
+        # CTest's files name the build by its full path (its own results go there too).
+        find "$build" \( -name CTestTestfile.cmake -o -name DartConfiguration.tcl \) \
+            -exec sed -i -E "s#$BRAMIX_BUILD/$1(/|\"|\$)#$build\1#g" {} + || exit 1
     fi
     shift 2
     . "$here/wine-env.sh"
