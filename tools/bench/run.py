@@ -559,8 +559,8 @@ def write_report(path, r):
             "still holds its files; pass 2 looks at the folders only and removes them; pass 3 looks at "
             "nothing and ends the passes; the scan for leftovers reads each entry once more and finds nothing. "
             "Under Wine the open and the final path each cost about as much as the reference's whole "
-            "deletion of an entry (measured apart: about 200 and 65 to 140 microseconds against 160 to 190 "
-            "for DeleteFileA), so pass 1 is about three times the reference: the price of deleting nothing "
+            "deletion of an entry (measured apart, call by call; such figures vary from run to run under "
+            "Wine), so pass 1 is about three times the reference: the price of deleting nothing "
             "through a link. Before the deletions went through the entry's own handle the ratio was 1.85.")
         add("")
         add("What the profile showed, before the passes were changed to the above (an earlier run, of the "
