@@ -32,6 +32,10 @@ const char kCapabilities[] = PRODUCT_MACHINE_KEY "\\Capabilities";
 const char kFileAssociations[] = PRODUCT_MACHINE_KEY "\\Capabilities\\FileAssociations";
 const char kRegisteredApplications[] = "Software\\RegisteredApplications";
 const char kRegisteredName[] = "Bramix";
+// Where set-up notes that it made the list of registered applications, which every system
+// that reads it has (Windows 8 on), but a system that never had a program in it may lack.
+const char kCreatedRecord[] = PRODUCT_MACHINE_KEY "\\DefaultApps";
+const char kCreatedName[] = "RegisteredApplicationsCreated";
 // Named by the main program's file name, as the system looks it up for "Open with".
 const char kApplication[] = "Applications\\" PRODUCT_MAIN_PROGRAM;
 const char kSupportedTypes[] = "Applications\\" PRODUCT_MAIN_PROGRAM "\\SupportedTypes";
@@ -58,12 +62,12 @@ bool AnyTypeChosen(const SetupOptions* options)
 }
 
 // Removes one of Bramix's values from a shared key, and the key when that value was the
-// last thing in it and the key is not the system's own. True when the value is gone.
-bool RemoveSharedValue(HKEY root, const char* key, const char* name, bool systemsKey = false)
+// last thing in it and keepKey is false. True when the value is gone.
+bool RemoveSharedValue(HKEY root, const char* key, const char* name, bool keepKey = false)
 {
     if (!RegValuePresent(root, key, name)) return true;
     DeleteRegValue(root, key, name);
-    if (!systemsKey) DeleteEmptyRegKey(root, key);
+    if (!keepKey) DeleteEmptyRegKey(root, key);
     return !RegValuePresent(root, key, name);
 }
 
@@ -102,8 +106,12 @@ void RemoveDefaultApps(const SetupOptions* options)
         if (!options->Flags[type]) removed = RemoveExtension(type, extension) && removed;
     });
     if (!AnyTypeChosen(options)) {
-        // The list of registered applications is the system's, empty or not.
-        removed = RemoveSharedValue(HKEY_LOCAL_MACHINE, kRegisteredApplications, kRegisteredName, true) && removed;
+        // The list of registered applications goes, when empty, only where set-up made it:
+        // elsewhere it is the system's, empty or not.
+        bool madeBySetUp = RegValuePresent(HKEY_LOCAL_MACHINE, kCreatedRecord, kCreatedName);
+        bool gone = RemoveSharedValue(HKEY_LOCAL_MACHINE, kRegisteredApplications, kRegisteredName, !madeBySetUp);
+        if (gone && !DeleteRegTree(HKEY_LOCAL_MACHINE, kCreatedRecord)) gone = false;
+        removed = gone && removed;
         DeleteRegTree(HKEY_LOCAL_MACHINE, kCapabilities);
         removed = !RegKeyPresent(HKEY_LOCAL_MACHINE, kCapabilities) && removed;
         // Whatever else the system keeps there for Bramix.exe (a user's "Open with" choice) stays.
@@ -127,5 +135,9 @@ void RegisterDefaultApps(const SetupOptions* options)
     ForEachExtension([&](int type, const char* extension) {
         if (options->Flags[type]) RegisterExtension(type, extension);
     });
+    // Noted before it is made, so that no run leaves it made and unnoted.
+    if (!RegKeyPresent(HKEY_LOCAL_MACHINE, kRegisteredApplications) &&
+        !SetRegDword(HKEY_LOCAL_MACHINE, kCreatedRecord, kCreatedName, 1))
+        return;
     SetRegString(HKEY_LOCAL_MACHINE, kRegisteredApplications, kRegisteredName, kCapabilities);
 }

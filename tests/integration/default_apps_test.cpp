@@ -180,16 +180,30 @@ TEST_F(DefaultAppsTest, FewerTypesTakeBackTheOthers)
               Value(HKEY_LOCAL_MACHINE, std::string(kCapabilities) + "\\FileAssociations", ".zip"));
 
     // No type at all: Bramix has nothing to offer in Default apps, and the shared keys
-    // that only Bramix used go, but for the system's own.
+    // that only Bramix used go.
     Apply(Chosen({}));
     EXPECT_FALSE(RegKeyPresent(HKEY_LOCAL_MACHINE, kCapabilities));
-    // The list of registered applications is the system's (every Windows that reads it
-    // has it): it stays, even where Bramix's entry was all it held.
-    EXPECT_TRUE(RegKeyPresent(HKEY_LOCAL_MACHINE, kRegistered) || !IsNtFamily());
-    EXPECT_EQ("<missing>", Value(HKEY_LOCAL_MACHINE, kRegistered, "Bramix"));
+    EXPECT_FALSE(RegKeyPresent(HKEY_LOCAL_MACHINE, kRegistered));
     EXPECT_FALSE(RegKeyPresent(HKEY_CLASSES_ROOT, "Applications\\Bramix.exe"));
     EXPECT_FALSE(RegKeyPresent(HKEY_CLASSES_ROOT, ".zip"));
     EXPECT_TRUE(RegKeyPresent(HKEY_CLASSES_ROOT, "Applications"));
+    EXPECT_EQ(0u, UndoneSoFar());
+}
+
+// The list of registered applications that was there before set-up, empty (a system where
+// no program registered yet), is the system's: it stays when Bramix's entry goes, and so
+// does nothing of set-up's record of it.
+TEST_F(DefaultAppsTest, TheSystemsListOfApplicationsStaysEvenEmpty)
+{
+    HKEY key = NULL;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_LOCAL_MACHINE, kRegistered, &key));
+    RegCloseKey(key);
+    Apply(Chosen({kZip}));
+    EXPECT_EQ(IsNtFamily() ? kCapabilities : "<missing>", Value(HKEY_LOCAL_MACHINE, kRegistered, "Bramix"));
+    Apply(Chosen({}));
+    EXPECT_TRUE(RegKeyPresent(HKEY_LOCAL_MACHINE, kRegistered));
+    EXPECT_EQ("<missing>", Value(HKEY_LOCAL_MACHINE, kRegistered, "Bramix"));
+    EXPECT_FALSE(RegKeyPresent(HKEY_LOCAL_MACHINE, "Software\\Bramix\\DefaultApps"));
     EXPECT_EQ(0u, UndoneSoFar());
 }
 

@@ -211,14 +211,7 @@ protected:
     {
         HANDLE process = StartProcess("\"" + folder + "\\uninstall.exe\" " + arguments, folder);
         ASSERT_TRUE(process) << folder;
-        DWORD pid = GetProcessId(process);
-        HWND shown = NULL;
-        DWORD start = GetTickCount();
-        while (WaitForSingleObject(process, 20) == WAIT_TIMEOUT && GetTickCount() - start < 60000)
-            if (!shown) shown = FindAnyDialogOf(pid);
-        EXPECT_EQ(NULL, shown) << arguments << " showed \"" << WindowText(shown) << "\": " << MessageBoxText(shown);
-        if (shown) PressButton(shown, IDCANCEL);
-        ProcessResult r = FinishProcess(process, 30000);
+        ProcessResult r = FinishShowingNothing(process, arguments);
         EXPECT_TRUE(r.finished) << arguments << " waited for something";
         EXPECT_EQ(0u, r.exitCode) << arguments;
     }

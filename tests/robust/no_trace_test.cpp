@@ -184,14 +184,7 @@ protected:
         HANDLE process = StartProcess("\"" + folder + "\\uninstall.exe\" " + arguments, folder);
         EXPECT_TRUE(process) << folder;
         if (!process) return 0xFFFFFFFF;
-        DWORD pid = GetProcessId(process);
-        HWND shown = NULL;
-        DWORD start = GetTickCount();
-        while (WaitForSingleObject(process, 20) == WAIT_TIMEOUT && GetTickCount() - start < 60000)
-            if (!shown) shown = FindAnyDialogOf(pid);
-        EXPECT_EQ(NULL, shown) << arguments << " showed \"" << WindowText(shown) << "\": " << MessageBoxText(shown);
-        if (shown) PressButton(shown, IDCANCEL);
-        ProcessResult r = FinishProcess(process, 30000);
+        ProcessResult r = FinishShowingNothing(process, arguments);
         EXPECT_TRUE(r.finished) << arguments << " waited for something";
         return r.exitCode;
     }

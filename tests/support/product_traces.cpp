@@ -69,6 +69,8 @@ std::vector<Trace> Traces()
     };
     for (const char* k : {PRODUCT_FILE_TYPE, PRODUCT_ZIP_TYPE, PRODUCT_REV_TYPE}) key(HKEY_CLASSES_ROOT, k);
     key(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kExtensionClass);
+    // The one handler key named by the class outside the program's own types.
+    key(HKEY_CLASSES_ROOT, std::string("exefile\\shellex\\PropertySheetHandlers\\") + kExtensionClass);
     auto value = [&](HKEY root, const std::string& path, const std::string& name) {
         DWORD type;
         std::string data;

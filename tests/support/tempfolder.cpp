@@ -1,5 +1,6 @@
 #include "support/tempfolder.h"
 #include <windows.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include "base/system.h"
 
@@ -107,4 +108,35 @@ bool WaitUntilGone(const std::vector<std::string>& paths, unsigned long timeoutM
         if (GetTickCount() - start >= timeoutMs) return false;
         Sleep(100);
     }
+}
+
+namespace {
+
+void ListFiles(const std::string& folder, const std::string& prefix, std::vector<std::string>& out)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        std::string path = folder + "\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            out.push_back(prefix + name + "\\");
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) ListFiles(path, prefix + name + "\\", out);
+        } else {
+            out.push_back(prefix + name + " = " + ReadFile(path));
+        }
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    std::sort(out.begin(), out.end());
+}
+
+} // namespace
+
+std::vector<std::string> Files(const std::string& folder)
+{
+    std::vector<std::string> out;
+    ListFiles(folder, "", out);
+    return out;
 }

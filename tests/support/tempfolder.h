@@ -26,6 +26,10 @@ bool PathExists(const std::string& path);
 // ended, on cores shared with other work); false when some path is still there.
 bool WaitUntilGone(const std::vector<std::string>& paths, unsigned long timeoutMs = 60000);
 void MakeFolder(const std::string& path);      // with every missing parent
+// Every file and folder below folder, a folder as "name\" and a file as "name = content",
+// sorted, for before-and-after comparisons; a link to a folder is listed, not entered.
+// Empty when the folder does not exist.
+std::vector<std::string> Files(const std::string& folder);
 // The Windows path of this process's executable, and its folder.
 std::string ProgramPath();
 std::string ProgramFolder();

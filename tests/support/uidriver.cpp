@@ -1,4 +1,5 @@
 #include "support/uidriver.h"
+#include <gtest/gtest.h>
 #include <stdio.h>
 #include "support/tempfolder.h"
 
@@ -194,4 +195,16 @@ bool CloseFolderWindow(const std::string& folder, DWORD timeoutMs, bool listOthe
     if (found) PostMessageA(found, WM_CLOSE, 0, 0);
     if (!found && listOthers) EnumWindows(PrintWindow, 0);
     return found != NULL;
+}
+
+ProcessResult FinishShowingNothing(HANDLE process, const std::string& what, DWORD limitMs)
+{
+    DWORD pid = GetProcessId(process);
+    HWND shown = NULL;
+    DWORD start = GetTickCount();
+    while (WaitForSingleObject(process, 20) == WAIT_TIMEOUT && GetTickCount() - start < limitMs)
+        if (!shown) shown = FindAnyDialogOf(pid);
+    EXPECT_EQ(NULL, shown) << what << " showed \"" << WindowText(shown) << "\": " << MessageBoxText(shown);
+    if (shown) PressButton(shown, IDCANCEL);
+    return FinishProcess(process, 30000);
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <string>
 #include <vector>
+#include "support/process.h"
 
 // Waits until a visible top-level window of class "#32770" (a dialog or message box)
 // with this caption exists; processId 0 accepts any process. NULL at the timeout.
@@ -10,6 +11,10 @@ HWND WaitForDialog(const std::string& caption, DWORD timeoutMs, DWORD processId 
 
 // Any top-level dialog window of that process (to show that nothing was shown).
 HWND FindAnyDialogOf(DWORD processId);
+// Waits, for at most limitMs, for the end of a process that must show nothing: a box it
+// shows adds a failure (naming what), and is cancelled so that the process can end. Then
+// as FinishProcess, with 30 s more.
+ProcessResult FinishShowingNothing(HANDLE process, const std::string& what, DWORD limitMs = 60000);
 
 std::string WindowText(HWND window);
 

@@ -10,6 +10,7 @@
 #include "support/drives.h"
 #include "support/process.h"
 #include "support/product_traces.h"
+#include "support/restart_list.h"
 #include "support/sandbox.h"
 #include "support/tempfolder.h"
 #include "uninstall/entry_rule.h"
@@ -19,15 +20,6 @@
 namespace {
 
 const char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
-
-void ForgetRestartDeletions()
-{
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-        RegDeleteValueA(key, "PendingFileRenameOperations");
-        RegCloseKey(key);
-    }
-}
 
 // The deletions pending for the next restart, in their order, without the "\??\" prefix.
 std::vector<std::string> PendingDeletions()

@@ -33,50 +33,28 @@ std::string Upper(std::string text)
     return text;
 }
 
-// The stand-in program, running as "Bramix.exe" in folder: started by the short form of
-// its path in lower case, so that only a comparison that sees through both finds it.
-class RunningProgram {
+// The stand-in program as "Bramix.exe" in folder, to be started by the short form of its
+// path in lower case, so that only a comparison that sees through both finds it; the
+// command line that starts it.
+std::string BramixCopyIn(const std::string& folder)
+{
+    std::string program = folder + "\\Bramix.exe";
+    if (!CopyFileA((ProgramFolder() + "\\windowed_program.exe").c_str(), program.c_str(), FALSE)) {
+        ADD_FAILURE() << "no windowed_program.exe";
+        return "";
+    }
+    std::string shortForm = ShortPath(program);
+    EXPECT_NE(Upper(shortForm), Upper(program)) << "the folder has no short name to test with";
+    return "\"" + Lower(shortForm) + "\"";
+}
+
+// The stand-in program running from folder. Its log lies beside the folder: the uninstall
+// would keep a folder holding it.
+class RunningProgram : public WindowedProgram {
 public:
-    // The log lies beside the folder: the uninstall would keep a folder holding it.
-    RunningProgram(const std::string& folder, bool stays) : log_(folder + ".log")
+    RunningProgram(const std::string& folder, bool stays) : WindowedProgram(BramixCopyIn(folder), "", folder + ".log", stays)
     {
-        DeleteFileA(log_.c_str());
-        std::string program = folder + "\\Bramix.exe";
-        if (!CopyFileA((ProgramFolder() + "\\windowed_program.exe").c_str(), program.c_str(), FALSE)) {
-            ADD_FAILURE() << "no windowed_program.exe";
-            return;
-        }
-        std::string shortForm = ShortPath(program);
-        EXPECT_NE(Upper(shortForm), Upper(program)) << "the folder has no short name to test with";
-        ScopedEnvironment log("BRAMIX_WINDOWED_LOG", log_);
-        ScopedEnvironment staying("BRAMIX_WINDOWED_STAYS", "1");
-        if (!stays) SetEnvironmentVariableA("BRAMIX_WINDOWED_STAYS", NULL);
-        process_ = StartProcess("\"" + Lower(shortForm) + "\"", "");
-        DWORD start = GetTickCount();
-        while (process_ && ReadFile(log_).find("shown") == std::string::npos && GetTickCount() - start < 20000)
-            Sleep(20);
-        EXPECT_EQ("shown\n", ReadFile(log_));
     }
-    ~RunningProgram() { End(); }
-
-    DWORD Id() const { return process_ ? GetProcessId(process_) : 0; }
-    bool Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
-    std::string Log() const { return ReadFile(log_); }
-    // Waits for its own end.
-    bool Ended(DWORD timeoutMs) const { return process_ && WaitForSingleObject(process_, timeoutMs) == WAIT_OBJECT_0; }
-    // Ends it, as its user would by closing it some other way.
-    void End()
-    {
-        if (!process_) return;
-        TerminateProcess(process_, 0);
-        WaitForSingleObject(process_, 10000);
-        CloseHandle(process_);
-        process_ = NULL;
-    }
-
-private:
-    std::string log_;
-    HANDLE process_ = NULL;
 };
 
 // Found under its own name, with nothing but terminated names.
@@ -144,7 +122,7 @@ protected:
     // Gone at once: no deletion left for the next restart, the folder removed by the script.
     void ExpectGoneAtOnce()
     {
-        EXPECT_EQ(std::vector<std::string>{}, PendingRestartDeletions());
+        EXPECT_EQ(std::vector<std::string>{}, RestartDeletions());
         EXPECT_TRUE(WaitUntilGone({folder_}) && run_.ScriptEnded()) << ::testing::PrintToString(Files(folder_));
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, PRODUCT_UNINSTALL_KEY));
     }
@@ -181,9 +159,9 @@ TEST_F(RunningProgramsUninstall, QuietLeavesAProgramThatStaysForTheNextRestartAn
     EXPECT_EQ(IsNtFamily() ? 1u : 0u, holdings.size());
     const std::string pendingName = IsNtFamily() && !holdings.empty() ? Upper(holdings[0]) : "BRAMIX.EXE";
     bool scheduled = false;
-    for (const std::string& pending : PendingRestartDeletions())
+    for (const std::string& pending : RestartDeletions())
         scheduled = scheduled || Upper(pending).find(pendingName) != std::string::npos;
-    EXPECT_TRUE(scheduled) << ::testing::PrintToString(PendingRestartDeletions());
+    EXPECT_TRUE(scheduled) << ::testing::PrintToString(RestartDeletions());
 
     program.End();
     EXPECT_EQ(0u, run_.RunQuietly(folder_));

@@ -13,34 +13,6 @@ namespace {
 
 const char kList[] = "Bramix.exe\r\ndocs\\manual.txt\r\ndocs\r\nuninstall.exe\r\n";
 
-// Another program whose current directory is the listed folder "docs": the folder cannot
-// be removed while it runs, and it runs from elsewhere, so the uninstall does not ask it to
-// close.
-class FolderHolder {
-public:
-    FolderHolder(const std::string& folder, const std::string& log)
-    {
-        ScopedEnvironment logVariable("BRAMIX_WINDOWED_LOG", log);
-        ScopedEnvironment stays("BRAMIX_WINDOWED_STAYS", "1");
-        process_ = StartProcess("\"" + ProgramFolder() + "\\windowed_program.exe\"", folder);
-        DWORD start = GetTickCount();
-        while (process_ && ReadFile(log) != "shown\n" && GetTickCount() - start < 20000) Sleep(20);
-        EXPECT_EQ("shown\n", ReadFile(log));
-    }
-    ~FolderHolder() { End(); }
-    void End()
-    {
-        if (!process_) return;
-        TerminateProcess(process_, 0);
-        WaitForSingleObject(process_, 10000);
-        CloseHandle(process_);
-        process_ = NULL;
-    }
-
-private:
-    HANDLE process_ = NULL;
-};
-
 class WorkLeftUndone : public ::testing::TestWithParam<bool> {};
 
 TEST_P(WorkLeftUndone, IsReportedAndFinishedByASecondRun)
@@ -49,7 +21,11 @@ TEST_P(WorkLeftUndone, IsReportedAndFinishedByASecondRun)
     WholeRun run;
     const std::string folder = run.Temp() / "Bramix";
     ASSERT_TRUE(run.Install(folder, kList, {"Bramix.exe", "docs\\manual.txt"}));
-    FolderHolder holder(folder + "\\docs", run.Temp() / "holder.log");
+    // Another program whose current directory is the listed folder "docs": the folder
+    // cannot be removed while it runs, and it runs from elsewhere, so the uninstall does
+    // not ask it to close.
+    WindowedProgram holder("\"" + ProgramFolder() + "\\windowed_program.exe\"", folder + "\\docs",
+                           run.Temp() / "holder.log", true);
     // An empty folder cannot be removed while it is in use: the fact this test rests on.
     DeleteFileA((folder + "\\docs\\manual.txt").c_str());
     ASSERT_FALSE(RemoveDirectoryA((folder + "\\docs").c_str()) || !PathExists(folder + "\\docs"))

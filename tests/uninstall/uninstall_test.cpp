@@ -18,6 +18,7 @@
 #include "support/drives.h"
 #include "support/process.h"
 #include "support/product_traces.h"
+#include "support/restart_list.h"
 #include "support/sandbox.h"
 #include "support/script_traces.h"
 #include "support/shellfolders.h"
@@ -80,34 +81,6 @@ void WriteFileAt(const std::string& path, const std::string& content)
 {
     MakeFolder(path.substr(0, path.rfind('\\')));
     WriteFile(path, content);
-}
-
-// Every file and folder below folder with its content, for before-and-after comparisons.
-void ListFiles(const std::string& folder, const std::string& prefix, std::vector<std::string>& out)
-{
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return;
-    do {
-        std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        std::string path = folder + "\\" + name;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            out.push_back(prefix + name + "\\");
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) ListFiles(path, prefix + name + "\\", out);
-        } else {
-            out.push_back(prefix + name + " = " + ReadFile(path));
-        }
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
-    std::sort(out.begin(), out.end());
-}
-
-std::vector<std::string> Files(const std::string& folder)
-{
-    std::vector<std::string> out;
-    ListFiles(folder, "", out);
-    return out;
 }
 
 // ---- Registry -----------------------------------------------------------------------
@@ -222,8 +195,6 @@ struct BoxSeen {
     IconStyle icon = IconUnknown;
 };
 
-const char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
-
 class UninstallTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -247,58 +218,6 @@ protected:
         }
         RemoveProductTraces();
         DeleteFileA(ScriptPath().c_str());
-    }
-
-    // Deletions left for the next restart by a test must not reach the prefix's next start.
-    static void ForgetRestartDeletions()
-    {
-        HKEY key;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-            RegDeleteValueA(key, "PendingFileRenameOperations");
-            RegCloseKey(key);
-        }
-        DeleteFileA(WininitPath().c_str());
-    }
-
-    static std::string WininitPath()
-    {
-        char windows[MAX_PATH];
-        GetWindowsDirectoryA(windows, sizeof windows);
-        return std::string(windows) + "\\wininit.ini";
-    }
-
-    // The deletions pending for the next restart, in their order: the NT family's list
-    // (its "\??\" prefix removed), or the "NUL=" lines of wininit.ini's [rename] section.
-    static std::vector<std::string> RestartDeletions()
-    {
-        std::vector<std::string> out;
-        if (IsNtFamily()) {
-            DWORD type = 0;
-            std::string data;
-            if (!ReadValue(HKEY_LOCAL_MACHINE, kSessionManager, "PendingFileRenameOperations", &type, &data))
-                return out;
-            std::vector<std::string> strings;
-            size_t start = 0;
-            for (size_t i = 0; i < data.size(); ++i)
-                if (data[i] == '\0') {
-                    strings.push_back(data.substr(start, i - start));
-                    start = i + 1;
-                }
-            // Pairs of source and target; an empty target is a deletion.
-            for (size_t i = 0; i + 1 < strings.size(); i += 2)
-                if (strings[i + 1].empty() && !strings[i].empty())
-                    out.push_back(strings[i].compare(0, 4, "\\??\\") == 0 ? strings[i].substr(4) : strings[i]);
-        } else {
-            std::istringstream lines(ReadFile(WininitPath()));
-            std::string line;
-            bool inRename = false;
-            while (std::getline(lines, line)) {
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                if (!line.empty() && line[0] == '[') inRename = line == "[rename]";
-                else if (inRename && line.compare(0, 4, "NUL=") == 0) out.push_back(line.substr(4));
-            }
-        }
-        return out;
     }
 
     static std::string LongPath(const std::string& path)

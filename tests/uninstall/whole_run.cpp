@@ -1,40 +1,20 @@
 #include "uninstall/whole_run.h"
 #include <gtest/gtest.h>
-#include <ole2.h>
 #include <algorithm>
 #include <sstream>
 #include "base/product.h"
 #include "base/text.h"
 #include "setup_ui/options.h"
 #include "support/product_traces.h"
+#include "support/restart_list.h"
 #include "support/sandbox.h"
 #include "support/script_traces.h"
 #include "support/shellfolders.h"
 #include "support/uidriver.h"
-#include "uninstall/uninstall.h"
 
 namespace {
 
 #define kShellExtensionClass "{B41DB860-8EE4-11D2-9906-E49FADC173CA}"
-const char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
-
-void ListFiles(const std::string& folder, const std::string& prefix, std::vector<std::string>& out)
-{
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return;
-    do {
-        std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            out.push_back(prefix + name + "\\");
-            ListFiles(folder + "\\" + name, prefix + name + "\\", out);
-        } else {
-            out.push_back(prefix + name + " = " + ReadFile(folder + "\\" + name));
-        }
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
-}
 
 std::string MadeFolder(const std::string& path)
 {
@@ -42,34 +22,7 @@ std::string MadeFolder(const std::string& path)
     return path;
 }
 
-std::string WininitPath()
-{
-    char windows[MAX_PATH];
-    GetWindowsDirectoryA(windows, sizeof windows);
-    return std::string(windows) + "\\wininit.ini";
-}
-
-void ForgetRestartDeletions()
-{
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-        RegDeleteValueA(key, "PendingFileRenameOperations");
-        RegCloseKey(key);
-    }
-    DeleteFileA(WininitPath().c_str());
-    // The restart that the tests never make.
-    for (const std::string& holding : HoldingFolders()) DeleteTree(holding);
-}
-
 } // namespace
-
-std::vector<std::string> Files(const std::string& folder)
-{
-    std::vector<std::string> out;
-    ListFiles(folder, "", out);
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 std::set<std::string> RegistrySnapshot()
 {
@@ -104,35 +57,6 @@ std::set<std::string> RegistrySnapshot()
     return lines;
 }
 
-void RemoveProductLeftovers()
-{
-    OleInitialize(NULL);
-    RemoveIntegration();
-    OleUninitialize();
-}
-
-std::vector<std::string> PendingRestartDeletions()
-{
-    std::vector<std::string> out;
-    DWORD type = 0;
-    std::string data;
-    if (ReadValue(HKEY_LOCAL_MACHINE, kSessionManager, "PendingFileRenameOperations", &type, &data)) {
-        std::vector<std::string> strings;
-        size_t start = 0;
-        for (size_t i = 0; i < data.size(); ++i)
-            if (data[i] == '\0') {
-                strings.push_back(data.substr(start, i - start));
-                start = i + 1;
-            }
-        for (size_t i = 0; i + 1 < strings.size(); i += 2)
-            if (strings[i + 1].empty() && !strings[i].empty()) out.push_back(strings[i]);
-    }
-    std::istringstream lines(ReadFile(WininitPath()));
-    for (std::string line; std::getline(lines, line);)
-        if (line.compare(0, 4, "NUL=") == 0) out.push_back(line);
-    return out;
-}
-
 HWND WaitForBoxOf(HANDLE process, DWORD timeoutMs)
 {
     DWORD pid = GetProcessId(process);
@@ -148,13 +72,17 @@ WholeRun::WholeRun() : tmp_(MadeFolder(temp_ / "tmp"))
 {
     EXPECT_TRUE(WatchMessageBoxes());
     ForgetRestartDeletions();
-    RemoveProductLeftovers();
+    RemoveProductTraces();
 }
 
 WholeRun::~WholeRun()
 {
     ForgetRestartDeletions();
-    RemoveProductLeftovers();
+    // The restart that the tests never make.
+    for (const std::string& holding : HoldingFolders()) DeleteTree(holding);
+    // By the tests' own list: a fault of the program's removal must not become part of
+    // the next test's baseline.
+    RemoveProductTraces();
 }
 
 bool WholeRun::Install(const std::string& folder, const std::string& list, const std::vector<std::string>& files,
@@ -198,14 +126,7 @@ DWORD WholeRun::RunQuietly(const std::string& folder) const
         ADD_FAILURE() << "cannot start the uninstaller in " << folder;
         return ~0u;
     }
-    DWORD pid = GetProcessId(process);
-    HWND shown = NULL;
-    DWORD start = GetTickCount();
-    while (WaitForSingleObject(process, 20) == WAIT_TIMEOUT && GetTickCount() - start < 60000)
-        if (!shown) shown = FindAnyDialogOf(pid);
-    EXPECT_EQ(NULL, shown) << WindowText(shown) << ": " << MessageBoxText(shown);
-    if (shown) PressButton(shown, IDCANCEL);
-    ProcessResult r = FinishProcess(process, 30000);
+    ProcessResult r = FinishShowingNothing(process, "the quiet uninstall");
     return r.finished ? r.exitCode : ~0u;
 }
 
@@ -219,4 +140,27 @@ bool WholeRun::ScriptEnded() const
         if (GetTickCount() - start >= 30000) return false;
         Sleep(50);
     }
+}
+
+WindowedProgram::WindowedProgram(const std::string& commandLine, const std::string& folder, const std::string& log,
+                                 bool stays)
+    : log_(log)
+{
+    DeleteFileA(log_.c_str());
+    ScopedEnvironment logVariable("BRAMIX_WINDOWED_LOG", log_);
+    ScopedEnvironment staying("BRAMIX_WINDOWED_STAYS", "1");
+    if (!stays) SetEnvironmentVariableA("BRAMIX_WINDOWED_STAYS", NULL);
+    process_ = StartProcess(commandLine, folder);
+    DWORD start = GetTickCount();
+    while (process_ && ReadFile(log_).find("shown") == std::string::npos && GetTickCount() - start < 20000) Sleep(20);
+    EXPECT_EQ("shown\n", ReadFile(log_));
+}
+
+void WindowedProgram::End()
+{
+    if (!process_) return;
+    TerminateProcess(process_, 0);
+    WaitForSingleObject(process_, 10000);
+    CloseHandle(process_);
+    process_ = NULL;
 }

@@ -7,17 +7,12 @@
 #include <string>
 #include <vector>
 #include "support/process.h"
+#include "support/restart_list.h"
 #include "support/tempfolder.h"
-
-// Every file and folder below folder, with each file's content, sorted.
-std::vector<std::string> Files(const std::string& folder);
 
 // Every key and value of the keys set-up writes and uninstall deletes (machine key, uninstall
 // entry and settings key included), one line each.
 std::set<std::string> RegistrySnapshot();
-
-// The product's registry entries and links of earlier runs.
-void RemoveProductLeftovers();
 
 // A box of that process, once one shows; NULL when the process ends or the time is up.
 HWND WaitForBoxOf(HANDLE process, DWORD timeoutMs);
@@ -56,5 +51,25 @@ private:
     ScopedEnvironment tempVariable_{"TEMP", tmp_};
 };
 
-// The deletions pending for the next restart (their paths as written there).
-std::vector<std::string> PendingRestartDeletions();
+// windowed_program.exe (or a copy of it) running with a window of its own, which logs to
+// log what happens to it ("shown", "asked to close", "closed"); one that stays declines to
+// close when asked. Started by commandLine in folder; waited for until its window shows.
+class WindowedProgram {
+public:
+    WindowedProgram(const std::string& commandLine, const std::string& folder, const std::string& log, bool stays);
+    ~WindowedProgram() { End(); }
+    WindowedProgram(const WindowedProgram&) = delete;
+    WindowedProgram& operator=(const WindowedProgram&) = delete;
+
+    DWORD Id() const { return process_ ? GetProcessId(process_) : 0; }
+    bool Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+    std::string Log() const { return ReadFile(log_); }
+    // Waits for its own end.
+    bool Ended(DWORD timeoutMs) const { return process_ && WaitForSingleObject(process_, timeoutMs) == WAIT_OBJECT_0; }
+    // Ends it, as its user would by closing it some other way.
+    void End();
+
+private:
+    std::string log_;
+    HANDLE process_ = NULL;
+};
