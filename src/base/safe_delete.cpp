@@ -8,12 +8,14 @@
 namespace {
 
 // Calls that not every system has, resolved at run time: GetFinalPathNameByHandleA and
-// SetFileInformationByHandle are Vista's; NtSetInformationFile is in every NT's ntdll, and
+// SetFileInformationByHandle are Vista's; the native calls are in every NT's ntdll, and
 // the 9x family needs none of them.
 typedef DWORD(WINAPI* FinalPathCall)(HANDLE, LPSTR, DWORD, DWORD);
 typedef BOOL(WINAPI* SetInfoCall)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
 typedef NTSTATUS(NTAPI* NtSetInfoCall)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
 typedef NtSetInfoCall NtQueryInfoCall;
+typedef NTSTATUS(NTAPI* ObjectQueryCall)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+typedef BOOLEAN(NTAPI* EqualNamesCall)(PCUNICODE_STRING, PCUNICODE_STRING, BOOLEAN);
 
 struct Calls {
     bool resolved = false;
@@ -21,6 +23,8 @@ struct Calls {
     SetInfoCall setInfo = nullptr;
     NtSetInfoCall ntSetInfo = nullptr;
     NtQueryInfoCall ntQueryInfo = nullptr;
+    ObjectQueryCall objectQuery = nullptr;
+    EqualNamesCall equalNames = nullptr;
 };
 Calls TheCalls;
 bool ByParentChain = false;
@@ -37,6 +41,8 @@ const Calls& Resolved()
         if (ntdll) {
             TheCalls.ntSetInfo = (NtSetInfoCall)(void*)GetProcAddress(ntdll, "NtSetInformationFile");
             TheCalls.ntQueryInfo = (NtQueryInfoCall)(void*)GetProcAddress(ntdll, "NtQueryInformationFile");
+            TheCalls.objectQuery = (ObjectQueryCall)(void*)GetProcAddress(ntdll, "NtQueryObject");
+            TheCalls.equalNames = (EqualNamesCall)(void*)GetProcAddress(ntdll, "RtlEqualUnicodeString");
         }
         TheCalls.resolved = true;
     }
@@ -45,7 +51,13 @@ const Calls& Resolved()
 
 bool NtFamily() { return WinNtMajorVersion() != 0; }
 
-bool UseFinalPath() { return !ByParentChain && Resolved().finalPath != nullptr; }
+// Where the system tells final paths (Vista on), an entry's place is read from its handle:
+// the handle's name in the system's object space, from which the final path is made.
+bool UseFinalPath()
+{
+    const Calls& calls = Resolved();
+    return !ByParentChain && calls.finalPath && calls.objectQuery && calls.equalNames;
+}
 
 // Through the handle: Vista's call where it exists, the native one before.
 bool SetInformation(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS byHandle, FILE_INFORMATION_CLASS native, void* data,
@@ -78,6 +90,36 @@ bool FinalPathOf(HANDLE handle, char* out)
     return true;
 }
 
+// The handle's name in the system's object space ("\Device\HarddiskVolume2\...", under
+// Wine "\??\C:\..."): that of the entry it reached, past every link on the way. It
+// costs a fraction of the final path, which is made from it (under Wine the drive
+// letter's look-up costs more than the rest of a deletion); the names are compared as they
+// are, in the same space. False when the system does not say.
+bool ObjectNameOf(HANDLE handle, ObjectName* out)
+{
+    struct {
+        OBJECT_NAME_INFORMATION info;
+        WCHAR room[ObjectName::kCapacity];
+    } name;
+    ULONG size = 0;
+    if (!NT_SUCCESS(Resolved().objectQuery(handle, ObjectNameInformation, &name, sizeof name, &size))) return false;
+    size_t length = name.info.Name.Length / sizeof(WCHAR);
+    if (!name.info.Name.Buffer || length == 0 || length >= ObjectName::kCapacity) return false;
+    memcpy(out->text, name.info.Name.Buffer, length * sizeof(WCHAR));
+    out->length = length;
+    return true;
+}
+
+bool SameObjectName(const ObjectName& a, const ObjectName& b)
+{
+    UNICODE_STRING left, right;
+    left.Buffer = const_cast<WCHAR*>(a.text);
+    left.Length = left.MaximumLength = (USHORT)(a.length * sizeof(WCHAR));
+    right.Buffer = const_cast<WCHAR*>(b.text);
+    right.Length = right.MaximumLength = (USHORT)(b.length * sizeof(WCHAR));
+    return Resolved().equalNames(&left, &right, TRUE) != FALSE;
+}
+
 // Opened for looking and held: with FILE_LIST_DIRECTORY the handle's sharing counts, and
 // without delete sharing the folder can be neither renamed nor removed while it is held.
 HANDLE OpenHeldFolder(const char* path)
@@ -86,19 +128,17 @@ HANDLE OpenHeldFolder(const char* path)
                        NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
 }
 
-// The entry's attributes and its number of names, through its handle. The native queries
-// where there are: GetFileInformationByHandle also asks for the volume's serial number,
-// which under Wine costs several times the whole deletion. The attributes come with the
-// reparse tag (Windows 2000 on), which under Wine costs a hundredth of the times and
-// attributes together (measured: 1 against 110 to 140 microseconds); NT 4.0 has only the
-// latter.
-bool QueryEntry(HANDLE handle, DWORD* attributes, DWORD* links)
+// The entry's attributes, through its handle. The native query where there is one:
+// GetFileInformationByHandle also asks for the volume's serial number, which under Wine
+// costs several times the whole deletion. The attributes come with the reparse tag
+// (Windows 2000 on), which under Wine costs a hundredth of the times and attributes
+// together (measured: 1 against 110 to 140 microseconds); NT 4.0 has only the latter.
+bool QueryEntry(HANDLE handle, DWORD* attributes)
 {
     const Calls& calls = Resolved();
     if (calls.ntQueryInfo) {
         FILE_ATTRIBUTE_TAG_INFO tagged;
         FILE_BASIC_INFO basic;
-        FILE_STANDARD_INFO standard;
         IO_STATUS_BLOCK status;
         if (NT_SUCCESS(calls.ntQueryInfo(handle, &status, &tagged, sizeof tagged, FileAttributeTagInformation)))
             *attributes = tagged.FileAttributes;
@@ -106,6 +146,21 @@ bool QueryEntry(HANDLE handle, DWORD* attributes, DWORD* links)
             *attributes = basic.FileAttributes;
         else
             return false;
+        return true;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) return false;
+    *attributes = info.dwFileAttributes;
+    return true;
+}
+
+// The entry's number of names, through its handle; only a read-only entry needs it.
+bool QueryLinks(HANDLE handle, DWORD* links)
+{
+    const Calls& calls = Resolved();
+    if (calls.ntQueryInfo) {
+        FILE_STANDARD_INFO standard;
+        IO_STATUS_BLOCK status;
         if (!NT_SUCCESS(calls.ntQueryInfo(handle, &status, &standard, sizeof standard, FileStandardInformation)))
             return false;
         *links = standard.NumberOfLinks;
@@ -113,15 +168,14 @@ bool QueryEntry(HANDLE handle, DWORD* attributes, DWORD* links)
     }
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(handle, &info)) return false;
-    *attributes = info.dwFileAttributes;
     *links = info.nNumberOfLinks;
     return true;
 }
 
 bool IsPlainFolder(HANDLE handle)
 {
-    DWORD attributes, links;
-    return QueryEntry(handle, &attributes, &links) && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+    DWORD attributes;
+    return QueryEntry(handle, &attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
            !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
@@ -149,7 +203,6 @@ void SafeDeleteByParentChain(bool on) { ByParentChain = on; }
 
 SafeFolder::SafeFolder(const char* folder)
 {
-    final_[0] = '\0';
     if (!CopyText(path_, sizeof path_, folder) || !AppendBackslash(path_, sizeof path_)) {
         path_[0] = '\0';
         return;
@@ -164,7 +217,12 @@ SafeFolder::SafeFolder(const char* folder)
     if (handle_ == INVALID_HANDLE_VALUE) return;
     if (!IsPlainFolder(handle_)) return;
     if (UseFinalPath()) {
-        if (!FinalPathOf(handle_, final_) || !AppendBackslash(final_, sizeof final_)) return;
+        // A drive's root ends in a backslash already.
+        if (!ObjectNameOf(handle_, &name_)) return;
+        if (name_.text[name_.length - 1] != L'\\') {
+            if (name_.length + 1 >= ObjectName::kCapacity) return;
+            name_.text[name_.length++] = L'\\';
+        }
     }
     open_ = true;
 }
@@ -183,8 +241,8 @@ DeleteOutcome SafeFolder::Delete(const char* path, EntryKindWanted kind)
 HeldEntry::HeldEntry(SafeFolder& folder, const char* path, EntryKindWanted kind) : folder_(folder)
 {
     path_[0] = '\0';
-    // Strictly below the folder, by the folder's own text: the rest is what the final path
-    // must continue with.
+    // Strictly below the folder, by the folder's own text: the rest is what the entry's
+    // name must continue the folder's with.
     if (!folder.IsOpen() || !CopyText(path_, sizeof path_, path) ||
         !EqualNoCaseAscii(path_, folder.path_, folder.pathLength_) || !path_[folder.pathLength_])
         return;
@@ -219,6 +277,24 @@ HeldEntry::HeldEntry(SafeFolder& folder, const char* path, EntryKindWanted kind)
             }
         }
     }
+    // Where its name is checked through the handle, the entry's attributes by its path do
+    // for a plain entry: a link put in its place after this look is opened as itself, and
+    // its deletion removes the link, never what it leads to; a link on the way makes the
+    // name differ. Under Wine the query through the handle costs as much as the deletion
+    // itself. Unknown or read-only attributes are read through the handle all the same.
+    DWORD byPath = INVALID_FILE_ATTRIBUTES;
+    if (UseFinalPath()) {
+        byPath = GetFileAttributesA(path_);
+        if (byPath == INVALID_FILE_ATTRIBUTES) {
+            DWORD error = GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+                state_ = DeleteAbsent;
+                return;
+            }
+        } else if (byPath & FILE_ATTRIBUTE_READONLY) {
+            byPath = INVALID_FILE_ATTRIBUTES;
+        }
+    }
     handle_ = CreateFileA(path_, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
@@ -227,8 +303,9 @@ HeldEntry::HeldEntry(SafeFolder& folder, const char* path, EntryKindWanted kind)
         ReleaseAll();
         return;
     }
-    if (!QueryEntry(handle_, &attributes_, &links_) || (attributes_ & FILE_ATTRIBUTE_REPARSE_POINT) ||
-        !KindFits(attributes_, kind)) {
+    attributes_ = byPath;
+    if ((byPath == INVALID_FILE_ATTRIBUTES && !QueryEntry(handle_, &attributes_)) ||
+        (attributes_ & FILE_ATTRIBUTE_REPARSE_POINT) || !KindFits(attributes_, kind)) {
         ReleaseAll();
         return;
     }
@@ -244,19 +321,22 @@ void HeldEntry::ReleaseAll()
     while (parentCount_ > 0) CloseHandle(parents_[--parentCount_]);
 }
 
-// Where the entry lies now. By final path: exactly the held folder's final path followed by
-// the entry's own path, so no link on the way and none at its end (under Wine a symbolic
-// link to a file looks like a plain file through its handle, yet its final path is the
-// target's). By the chain: every folder on the way is held, nothing to look at again.
+// Where the entry lies now. By its name: exactly the held folder's name followed by the
+// entry's own path, so no link on the way and none at its end (under Wine a symbolic link to
+// a file looks like a plain file through its handle, yet its name is the target's). By the
+// chain: every folder on the way is held, nothing to look at again.
 DeleteOutcome HeldEntry::Check()
 {
     if (state_ != DeleteDone) return state_;
     if (!NtFamily() || !UseFinalPath()) return DeleteDone;
-    char expected[kPathCapacity];
-    char actual[kPathCapacity];
-    if (!JoinPath(expected, sizeof expected, folder_.final_, path_ + folder_.pathLength_)) return DeleteRefused;
-    CharUpperBuffA(expected, (DWORD)TextLength(expected));
-    if (!FinalPathOf(handle_, actual) || strcmp(expected, actual) != 0) return DeleteRefused;
+    ObjectName expected = folder_.name_;
+    const char* rest = path_ + folder_.pathLength_;
+    int added = MultiByteToWideChar(CP_ACP, 0, rest, -1, expected.text + expected.length,
+                                    (int)(ObjectName::kCapacity - expected.length));
+    if (added <= 1) return DeleteRefused;
+    expected.length += (size_t)(added - 1);
+    ObjectName actual;
+    if (!ObjectNameOf(handle_, &actual) || !SameObjectName(expected, actual)) return DeleteRefused;
     return DeleteDone;
 }
 
@@ -275,7 +355,8 @@ DeleteOutcome HeldEntry::Delete()
     bool cleared = false;
     if (attributes_ & FILE_ATTRIBUTE_READONLY) {
         // Another name of the same file keeps its attribute: it is another program's too.
-        if (links_ != 1) return DeleteFailed;
+        DWORD links = 0;
+        if (!QueryLinks(handle_, &links) || links != 1) return DeleteFailed;
         FILE_BASIC_INFO basic;
         ZeroMemory(&basic, sizeof basic);  // times of 0 stay as they are
         basic.FileAttributes = attributes_ & ~(DWORD)FILE_ATTRIBUTE_READONLY;

@@ -1,7 +1,7 @@
 // The one way the program deletes a file or an empty folder: never through a link, never
-// outside the folder it must lie in. On the NT family the entry itself is opened, looked at
-// through its handle and deleted through that same handle, so that nothing put in its place
-// or on its way after the look is reached. The 9x family has no links: path calls there.
+// outside the folder it must lie in. On the NT family the entry itself is opened (a link as
+// the link), its place confirmed through its handle and deleted through that same handle, so
+// that nothing put in its place or on its way after the look is reached. The 9x family has no links: path calls there.
 #pragma once
 #include <windows.h>
 #include "base/path.h"
@@ -14,6 +14,13 @@ enum DeleteOutcome {
                     // be looked at: left alone, and looking again will not change that
     DeleteFailed,   // the program's to delete, but the system refused (in use, not empty,
                     // a read-only file with further links, no access)
+};
+
+// A handle's name in the system's object space, as the system reads it.
+struct ObjectName {
+    enum { kCapacity = kPathCapacity + 64 };  // the device's name before the path
+    WCHAR text[kCapacity];
+    size_t length = 0;  // characters, no terminating NUL
 };
 
 // What the caller expects to find.
@@ -43,14 +50,15 @@ private:
     char path_[kPathCapacity];
     size_t pathLength_ = 0;
     // Where the system says the folder is (NT family, where it says it), ending in a
-    // backslash: every entry's own final path must continue it by the entry's path.
-    char final_[kPathCapacity];
+    // backslash: every entry's own name must continue it by the entry's path.
+    ObjectName name_;
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     bool open_ = false;
 };
 
-// One entry below a SafeFolder, opened and held. Where the system cannot tell a handle's
-// final path (the NT family before Vista), every folder between the SafeFolder and the entry
+// One entry below a SafeFolder, opened and held. Where the system tells a handle's final
+// path, the handle's name must be the folder's followed by the entry's path. Where it cannot
+// tell it (the NT family before Vista), every folder between the SafeFolder and the entry
 // is opened one by one on the way, checked to be a plain folder, and held without delete
 // sharing until the entry is dealt with.
 class HeldEntry {
@@ -86,7 +94,6 @@ private:
     HANDLE parents_[kMaxDepth];
     int parentCount_ = 0;
     DWORD attributes_ = 0;
-    DWORD links_ = 0;
     DeleteOutcome state_ = DeleteRefused;
 };
 

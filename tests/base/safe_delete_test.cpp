@@ -97,6 +97,28 @@ TEST_P(SafeDeleteTest, PlainEntries)
     }
 }
 
+// The list's text need not match the names' case on the disk, nor be plain ASCII: what the
+// system reads as the entry goes.
+TEST_P(SafeDeleteTest, EntryNamedInAnotherCaseGoes)
+{
+    struct {
+        const char* made;
+        const char* named;
+    } const cases[] = {
+        {"Sub\\Entry.txt", "SUB\\entry.TXT"},
+        {"caf\xE9\\na\xEFve.txt", "caf\xE9\\na\xEFve.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        const std::string made = folder_ + "\\" + c.made;
+        MakeFolder(made.substr(0, made.rfind('\\')));
+        WriteFile(made, "x");
+        ASSERT_TRUE(PathExists(made));
+        EXPECT_STREQ("done", OutcomeName(Delete(c.named, WantFile)));
+        EXPECT_FALSE(PathExists(made));
+    }
+}
+
 // A second name of a read-only file: the attribute is the other name's too, so it stays
 // and so does the entry.
 TEST_P(SafeDeleteTest, ReadOnlyFileWithAnotherNameStays)

@@ -5,6 +5,7 @@
 // File10.dat, as the deletion benchmark makes them. Everything in it is deleted.
 // Prints one line per sample of 100 calls: "<call> <microseconds per call>".
 #include <windows.h>
+#include <winternl.h>
 #include <stdio.h>
 #include "base/text.h"
 
@@ -44,6 +45,58 @@ void Measure(const char* what, F call)
         for (int d = first; d < first + kSample; ++d) call(d);
         printf("%s %.2f\n", what, (Now() - start) / kSample);
     }
+}
+
+// The deletion's own calls on an entry's handle, each with the open and close around it, on
+// file 2 of each folder (deleted by the last). The differences to the bare open and close
+// are what each call costs.
+typedef NTSTATUS(NTAPI* ObjectQueryCall)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+typedef NTSTATUS(NTAPI* QueryFileCall)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
+
+HANDLE OpenItself(const char* path)
+{
+    return CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+}
+
+void MeasureHandleCalls(char* p, size_t size)
+{
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    ObjectQueryCall objectQuery = (ObjectQueryCall)(void*)GetProcAddress(ntdll, "NtQueryObject");
+    QueryFileCall queryFile = (QueryFileCall)(void*)GetProcAddress(ntdll, "NtQueryInformationFile");
+    if (!objectQuery || !queryFile) return;
+    Measure("CreateFileA+CloseHandle:entry-opened-itself", [&](int d) {
+        MakePath(p, size, "Folder", d, 2);
+        CloseHandle(OpenItself(p));
+    });
+    Measure("CreateFileA+NtQueryObject(name)+CloseHandle:entry-opened-itself", [&](int d) {
+        MakePath(p, size, "Folder", d, 2);
+        HANDLE h = OpenItself(p);
+        struct {
+            OBJECT_NAME_INFORMATION info;
+            WCHAR room[MAX_PATH * 2];
+        } name;
+        ULONG got;
+        objectQuery(h, ObjectNameInformation, &name, sizeof name, &got);
+        CloseHandle(h);
+    });
+    Measure("CreateFileA+NtQueryInformationFile(attributes)+CloseHandle:entry-opened-itself", [&](int d) {
+        MakePath(p, size, "Folder", d, 2);
+        HANDLE h = OpenItself(p);
+        FILE_ATTRIBUTE_TAG_INFO tagged;
+        IO_STATUS_BLOCK status;
+        queryFile(h, &status, &tagged, sizeof tagged, FileAttributeTagInformation);
+        CloseHandle(h);
+    });
+    Measure("CreateFileA+SetFileInformationByHandle(deletion)+CloseHandle:entry-opened-itself", [&](int d) {
+        MakePath(p, size, "Folder", d, 2);
+        HANDLE h = OpenItself(p);
+        FILE_DISPOSITION_INFO disposition;
+        disposition.DeleteFile = TRUE;
+        SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition);
+        CloseHandle(h);
+    });
 }
 
 } // namespace
@@ -89,6 +142,7 @@ int main(int argc, char** argv)
         MakePath(p, sizeof p, "Missing", d, 1);
         GetFileAttributesA(p);
     });
+    MeasureHandleCalls(p, sizeof p);
     for (int d = 1; d <= kFolders; ++d)
         for (int f = 2; f <= 10; ++f) {
             MakePath(p, sizeof p, "Folder", d, f);
