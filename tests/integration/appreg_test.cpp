@@ -430,6 +430,7 @@ TEST_F(ApplySetupTest, ProgramFoldersWithOddNamesAreNamedIntact)
         WriteFile(folder + "\\qyxext.dll", "MZ");
         ProcessResult r = RunProcess("\"" + folder + "\\appreg_probe.exe\" " + hkcr + " " + hkcu + " " + hklm,
                                      installation, 60000);
+        ASSERT_TRUE(r.started) << "CreateProcessA failed with error " << r.startError;
         ASSERT_TRUE(r.finished);
         ASSERT_EQ(0u, r.exitCode);
 

@@ -37,7 +37,13 @@ ProcessResult FinishProcess(HANDLE process, DWORD timeoutMs)
 ProcessResult RunProcess(const std::string& commandLine, const std::string& workingFolder,
                          DWORD timeoutMs)
 {
-    return FinishProcess(StartProcess(commandLine, workingFolder), timeoutMs);
+    HANDLE process = StartProcess(commandLine, workingFolder);
+    if (!process) {
+        ProcessResult r;
+        r.startError = GetLastError();
+        return r;
+    }
+    return FinishProcess(process, timeoutMs);
 }
 
 std::string BuiltProgram()

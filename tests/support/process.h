@@ -5,6 +5,7 @@
 
 struct ProcessResult {
     bool started = false;
+    DWORD startError = 0;   // GetLastError of CreateProcessA, when it failed
     bool finished = false;  // within the timeout
     DWORD exitCode = 0;
     DWORD elapsedMs = 0;
