@@ -15,24 +15,32 @@ std::string WininitPath()
     return std::string(windows) + "\\wininit.ini";
 }
 
+std::vector<std::pair<std::string, std::string>> PendingOperations()
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    DWORD type = 0;
+    std::string data;
+    if (!ReadValue(HKEY_LOCAL_MACHINE, kSessionManager, "PendingFileRenameOperations", &type, &data)) return out;
+    std::vector<std::string> strings;
+    size_t start = 0;
+    for (size_t i = 0; i < data.size(); ++i)
+        if (data[i] == '\0') {
+            strings.push_back(data.substr(start, i - start));
+            start = i + 1;
+        }
+    for (size_t i = 0; i + 1 < strings.size(); i += 2) {
+        const std::string& source = strings[i];
+        out.emplace_back(source.compare(0, 4, "\\??\\") == 0 ? source.substr(4) : source, strings[i + 1]);
+    }
+    return out;
+}
+
 std::vector<std::string> RestartDeletions()
 {
     std::vector<std::string> out;
     if (IsNtFamily()) {
-        DWORD type = 0;
-        std::string data;
-        if (!ReadValue(HKEY_LOCAL_MACHINE, kSessionManager, "PendingFileRenameOperations", &type, &data)) return out;
-        std::vector<std::string> strings;
-        size_t start = 0;
-        for (size_t i = 0; i < data.size(); ++i)
-            if (data[i] == '\0') {
-                strings.push_back(data.substr(start, i - start));
-                start = i + 1;
-            }
-        // Pairs of source and target; an empty target is a deletion.
-        for (size_t i = 0; i + 1 < strings.size(); i += 2)
-            if (strings[i + 1].empty() && !strings[i].empty())
-                out.push_back(strings[i].compare(0, 4, "\\??\\") == 0 ? strings[i].substr(4) : strings[i]);
+        for (const auto& operation : PendingOperations())
+            if (operation.second.empty() && !operation.first.empty()) out.push_back(operation.first);
     } else {
         std::istringstream lines(ReadFile(WininitPath()));
         std::string line;

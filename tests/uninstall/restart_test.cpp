@@ -19,26 +19,14 @@
 
 namespace {
 
-const char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
-
 // The deletions pending for the next restart, in their order, without the "\??\" prefix.
 std::vector<std::string> PendingDeletions()
 {
     std::vector<std::string> out;
-    DWORD type = 0;
-    std::string data;
-    if (!ReadValue(HKEY_LOCAL_MACHINE, kSessionManager, "PendingFileRenameOperations", &type, &data)) return out;
-    std::vector<std::string> strings;
-    size_t start = 0;
-    for (size_t i = 0; i < data.size(); ++i)
-        if (data[i] == '\0') {
-            strings.push_back(data.substr(start, i - start));
-            start = i + 1;
-        }
-    for (size_t i = 0; i + 1 < strings.size(); i += 2) {
-        // Pairs of source and target; only deletions (an empty target) are expected here.
-        EXPECT_EQ("", strings[i + 1]) << strings[i];
-        if (!strings[i].empty()) out.push_back(strings[i].compare(0, 4, "\\??\\") == 0 ? strings[i].substr(4) : strings[i]);
+    for (const auto& operation : PendingOperations()) {
+        // Only deletions (an empty target) are expected here.
+        EXPECT_EQ("", operation.second) << operation.first;
+        if (!operation.first.empty()) out.push_back(operation.first);
     }
     return out;
 }
